@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the monitor.
+#   ./run.sh              build, prepare the sample, start build/bin/zrmon
+#   ./run.sh test         build warning-free, run every test, then the sanitizer build
+#   ./run.sh bench ARGS   build, then run every benchmark binary with ARGS
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+
+PACKAGES=(
+  build-essential cmake ninja-build
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
+  bison tshark xvfb xauth tzdata libbenchmark-dev
+)
+
+install_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "run.sh: missing packages: ${missing[*]}" >&2
+    echo "run.sh: no apt-get here; install them with the system's package manager and run again." >&2
+    exit 1
+  fi
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "run.sh: missing packages: ${missing[*]}; run as root or install sudo." >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "run.sh: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | "${sudo[@]}" debconf-set-selections
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure DIR [cmake options...]: only when DIR has no cache yet
+configure() {
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  fi
+}
+
+build_main() {
+  configure build
+  cmake --build build
+}
+
+# Per-user store file of a Config store name (same rule as cfgstore).
+store_file() {
+  local base=${XDG_CONFIG_HOME:-}
+  case "$base" in /*) ;; *) base="$HOME/.config" ;; esac
+  echo "$base/zr/$1.conf"
+}
+
+prepare_stores() {
+  local sample="$ROOT/build/bin/samples/sample.dat"
+  local sampledir="$ROOT/build/bin/samples/"
+  local zr zrmon
+  zr=$(store_file zr)
+  zrmon=$(store_file zrmon)
+  mkdir -p "$(dirname "$zr")"
+  chmod 700 "$(dirname "$zr")"
+  # The sample's link groups, when the user has none.
+  if ! grep -qE '^\[group[0-3]\]' "$zr" 2>/dev/null; then
+    { [ -s "$zr" ] && echo; cat "$ROOT/build/bin/samples/zr-sample.conf"; } >> "$zr"
+    chmod 600 "$zr"
+    echo "run.sh: added the sample's link groups to $zr"
+  fi
+  # The sample as the newest recent file.
+  /usr/bin/python3 - "$zrmon" "$sample" "$zr" "$sampledir" <<'PY'
+import sys, os, re
+zrmon, sample, zr, sampledir = sys.argv[1:5]
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().split("\n")
+    except FileNotFoundError:
+        return []
+
+def write(path, lines):
+    tmp = path + ".tmp"
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines).rstrip("\n") + "\n")
+    os.replace(tmp, path)
+
+def find_default(lines, key):
+    # index of key in the default group ([General] or before any section)
+    section = None
+    for i, line in enumerate(lines):
+        s = line.strip()
+        if s.startswith("[") and s.endswith("]"):
+            section = s[1:-1]
+            continue
+        if section in (None, "General") and re.match(r"^%s\s*=" % re.escape(key), s):
+            return i
+    return -1
+
+def set_default(lines, key, value):
+    i = find_default(lines, key)
+    entry = "%s=%s" % (key, value)
+    if i >= 0:
+        lines[i] = entry
+        return lines
+    for j, line in enumerate(lines):
+        if line.strip() == "[General]":
+            lines.insert(j + 1, entry)
+            return lines
+    return ["[General]", entry, ""] + lines
+
+def value_of(lines, key):
+    i = find_default(lines, key)
+    if i < 0:
+        return ""
+    v = lines[i].split("=", 1)[1].strip()
+    if len(v) >= 2 and v[0] == '"' and v[-1] == '"':
+        v = v[1:-1]
+    return v
+
+lines = read(zrmon)
+recent = [e for e in value_of(lines, "recent_files").split(",") if e]
+if sample not in recent:
+    recent = ([sample] + recent)[:5]
+    write(zrmon, set_default(lines, "recent_files", '"%s"' % ",".join(recent)))
+    print("run.sh: added %s to the recent files in %s" % (sample, zrmon))
+
+lines = read(zr)
+if not value_of(lines, "MonLastDir"):
+    write(zr, set_default(lines, "MonLastDir", sampledir))
+    print("run.sh: set MonLastDir to %s in %s" % (sampledir, zr))
+PY
+}
+
+install_packages
+
+case "${1:-}" in
+  test)
+    configure build -DZR_WERROR=ON
+    # a build/ made by a plain ./run.sh gets warnings as errors switched on
+    grep -q '^ZR_WERROR:BOOL=ON$' build/CMakeCache.txt || cmake -S "$ROOT" -B build -DZR_WERROR=ON
+    cmake --build build
+    ctest --test-dir build --output-on-failure -j"$(nproc)"
+    configure build-asan -DZR_SANITIZE=ON -DZR_WERROR=ON
+    cmake --build build-asan
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -L sanitize
+    ;;
+  bench)
+    shift
+    build_main
+    for b in build/bench/*; do
+      [ -x "$b" ] && [ -f "$b" ] || continue
+      echo "== $b"
+      "$b" "$@"
+    done
+    ;;
+  "")
+    build_main
+    if [ -x build/bin/zrmon ]; then
+      prepare_stores
+      exec build/bin/zrmon
+    fi
+    echo "Sample trace: $ROOT/build/bin/samples/sample.dat"
+    build/bin/tracegen info build/bin/samples/sample.dat
+    ;;
+  *)
+    echo "usage: ./run.sh [test | bench ARGS...]" >&2
+    exit 2
+    ;;
+esac
