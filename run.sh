@@ -77,7 +77,7 @@ prepare_stores() {
   fi
   # The sample as the newest recent file.
   /usr/bin/python3 - "$zrmon" "$sample" "$zr" "$sampledir" <<'PY'
-import sys, os, re
+import os, re, sys
 zrmon, sample, zr, sampledir = sys.argv[1:5]
 
 def read(path):
@@ -91,52 +91,52 @@ def write(path, lines):
     tmp = path + ".tmp"
     fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines).rstrip("\n") + "\n")
+        f.write("\n".join(lines).strip("\n") + "\n")
     os.replace(tmp, path)
 
-def find_default(lines, key):
-    # index of key in the default group ([General] or before any section)
+def in_group(section, group):
+    return section == group or (group == "General" and section is None)
+
+def find(lines, group, key):
     section = None
     for i, line in enumerate(lines):
         s = line.strip()
         if s.startswith("[") and s.endswith("]"):
             section = s[1:-1]
-            continue
-        if section in (None, "General") and re.match(r"^%s\s*=" % re.escape(key), s):
+        elif in_group(section, group) and re.match(r"^%s\s*=" % re.escape(key), s):
             return i
     return -1
 
-def set_default(lines, key, value):
-    i = find_default(lines, key)
-    entry = "%s=%s" % (key, value)
+def value(lines, group, key):
+    i = find(lines, group, key)
+    if i < 0:
+        return ""
+    v = lines[i].split("=", 1)[1].strip()
+    return v[1:-1] if len(v) >= 2 and v[0] == v[-1] == '"' else v
+
+def set_value(lines, group, key, v):
+    entry = "%s=%s" % (key, v)
+    i = find(lines, group, key)
     if i >= 0:
         lines[i] = entry
         return lines
     for j, line in enumerate(lines):
-        if line.strip() == "[General]":
+        if line.strip() == "[%s]" % group:
             lines.insert(j + 1, entry)
             return lines
-    return ["[General]", entry, ""] + lines
+    return lines + ["", "[%s]" % group, entry]
 
-def value_of(lines, key):
-    i = find_default(lines, key)
-    if i < 0:
-        return ""
-    v = lines[i].split("=", 1)[1].strip()
-    if len(v) >= 2 and v[0] == '"' and v[-1] == '"':
-        v = v[1:-1]
-    return v
-
+# The recent list is oldest first; the sample goes last, as the newest entry.
 lines = read(zrmon)
-recent = [e for e in value_of(lines, "recent_files").split(",") if e]
+recent = [e for e in value(lines, "main", "recent_files").split("|") if e]
 if sample not in recent:
-    recent = ([sample] + recent)[:5]
-    write(zrmon, set_default(lines, "recent_files", '"%s"' % ",".join(recent)))
+    recent = (recent + [sample])[-5:]
+    write(zrmon, set_value(lines, "main", "recent_files", "|".join(recent)))
     print("run.sh: added %s to the recent files in %s" % (sample, zrmon))
 
 lines = read(zr)
-if not value_of(lines, "MonLastDir"):
-    write(zr, set_default(lines, "MonLastDir", sampledir))
+if not value(lines, "General", "MonLastDir"):
+    write(zr, set_value(lines, "General", "MonLastDir", sampledir))
     print("run.sh: set MonLastDir to %s in %s" % (sampledir, zr))
 PY
 }
