@@ -1,0 +1,179 @@
+#pragma once
+
+#include "base.h"
+#include "format.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace engine {
+
+// A line held as a format and its values, rendered on first read.
+class DeferredText {
+public:
+    virtual ~DeferredText() = default;
+    virtual std::string render() const = 0;
+};
+
+namespace detail {
+
+template <class T>
+using Stored = std::conditional_t<std::is_convertible_v<T, const char*> ||
+                                      std::is_same_v<std::decay_t<T>, std::string>,
+                                  std::string, std::decay_t<T>>;
+
+template <class T>
+decltype(auto) passed(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value.c_str();
+    else
+        return value;
+}
+
+template <class... Args>
+class FormattedText final : public DeferredText {
+public:
+    template <class... In>
+    explicit FormattedText(const char* fmt, In&&... args)
+        : m_fmt(fmt), m_args(std::forward<In>(args)...)
+    {
+    }
+    std::string render() const override
+    {
+        return std::apply([this](const auto&... a) { return format(m_fmt, passed(a)...); },
+                          m_args);
+    }
+
+private:
+    const char* m_fmt;
+    std::tuple<Args...> m_args;
+};
+
+} // namespace detail
+
+// A deferred line: fmt must outlive the line (a literal); text arguments are copied.
+template <class... Args>
+std::shared_ptr<const DeferredText> deferFormat(const char* fmt, Args&&... args)
+{
+    return std::make_shared<detail::FormattedText<detail::Stored<Args>...>>(
+        fmt, std::forward<Args>(args)...);
+}
+
+// One listing line and the rest of its list.
+class TString : public TBase {
+public:
+    TString();
+    explicit TString(const char* text);
+    explicit TString(std::shared_ptr<const DeferredText> text);
+    ~TString() override;
+    TString(const TString&) = delete;
+    TString& operator=(const TString&) = delete;
+
+    TString* append(const char* text);
+    TString* append(std::shared_ptr<const DeferredText> text);
+    void seTString(const char* text);
+    void mark() { m_marked = true; }
+    bool isMarked() const { return m_marked; }
+
+    TString* getNext() const { return m_next.get(); }
+    // Null for an empty head.
+    const char* getText() const;
+    int32_t length() const;
+    bool hasText() const { return m_text || m_deferred; }
+
+private:
+    TString* last();
+    void render() const;
+
+    mutable std::optional<std::string> m_text;
+    mutable std::shared_ptr<const DeferredText> m_deferred;
+    std::unique_ptr<TString> m_next;
+    bool m_marked = false;
+};
+
+// One packet's eleven summary columns.
+class TSummaryRow : public TBase {
+public:
+    static constexpr int kColumns = 11;
+    static constexpr std::size_t kColumnLimit = 159;
+
+    TSummaryRow();
+
+    // Null outside 0-10.
+    const char* getColumn(int n) const;
+    // Outside 0-10 or a null text does nothing; the text is cut to 159 characters.
+    void setColumn(int n, const char* text);
+    void setColumn(int n, std::string text);
+
+    int fieldError() const { return m_fieldError; }
+    void setFieldError(int flag) { m_fieldError = flag; }
+
+private:
+    std::array<std::string, kColumns> m_columns;
+    int m_fieldError = 0;
+};
+
+// The content of a TABLESTRING attribute.
+struct ColumnItem {
+    int column = 0;
+    int mode = 1;
+    int kind = 1;
+    std::string text;
+};
+
+// The listing of one protocol layer: full, short and hex lists, chained to the next level.
+class LevelMessage : public TBase {
+public:
+    enum List { Full = 0, Short = 1, Hex = 2, FullAndShort = 3 };
+    static constexpr std::size_t kShortFormWidth = 80;
+
+    explicit LevelMessage(TSummaryRow* row);
+    ~LevelMessage() override;
+    LevelMessage(const LevelMessage&) = delete;
+    LevelMessage& operator=(const LevelMessage&) = delete;
+
+    void setTitle(const char* layerName);
+    const char* title() const { return m_title ? m_title->c_str() : nullptr; }
+
+    LevelMessage* nextLevel();
+    LevelMessage* next() const { return m_next.get(); }
+
+    TString* addLine(int list, const char* text);
+    TString* addLine(int list, const std::string& text) { return addLine(list, text.c_str()); }
+    TString* addLine(int list, std::shared_ptr<const DeferredText> text);
+    void markLine(int list);
+    void addShortForm(const char* piece);
+
+    const char* getColumn(int n) const;
+    void setColumn(int n, const char* text);
+    void setColumnValue(const ColumnItem* item, int32_t value);
+
+    // This level or a later one is marked.
+    bool isMarked() const;
+    bool levelMarked() const { return m_marked; }
+
+    // The head of list 0, 1 or 2; null for another number.
+    TString* list(int n) const;
+    TSummaryRow* row() const { return m_row; }
+
+private:
+    TString m_full;
+    TString m_short;
+    TString m_hex;
+    TString* m_fullTail = &m_full;
+    TString* m_shortTail = &m_short;
+    TString* m_hexTail = &m_hex;
+    std::optional<std::string> m_title;
+    bool m_marked = false;
+    std::unique_ptr<LevelMessage> m_next;
+    TSummaryRow* m_row;
+};
+
+} // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class TComponent;
+class TProtocol;
+
+// The decoded values of one protocol layer of one frame.
+class CTree : public TBase {
+public:
+    static constexpr int kMaxEntries = 400;
+    static constexpr int kMaxPathParts = 255;
+    static constexpr std::size_t kMaxRawOctets = 250;
+
+    explicit CTree(TProtocol* protocol);
+    ~CTree() override;
+    CTree(const CTree&) = delete;
+    CTree& operator=(const CTree&) = delete;
+
+    TProtocol* protocol() const { return m_protocol; }
+    CTree* parent() const { return m_parent; }
+    int indexInParent() const { return m_indexInParent; }
+    int count() const { return static_cast<int>(m_ids.size()); }
+
+    int AddComponent(int id, uint32_t value);
+    int AddComponent(TComponent* component, uint32_t value);
+
+    int GetTreeIdById(int id) const;
+    int GetNextTreeIdById(int id, int index) const;
+    int GetCountById(int id) const;
+    int32_t GetValueOfComponentByTreeId(int index) const;
+    int32_t GetValueOfComponentById(int id) const;
+    int SetValueOfComponentByTreeId(int index, uint32_t value);
+    // The component of entry index; null for a removed entry or a bad index.
+    TComponent* GetComponentByTreeId(int index) const;
+
+    CTree* GetBranchById(int id) const;
+    CTree* GetBranchByTreeId(int index) const;
+    CTree* CreateBranchByTreeId(int index);
+    CTree* CreateBranchById(int id);
+    void RemoveById(int id);
+
+    std::vector<int> ParsePath(std::string_view path) const;
+
+    int32_t GetValueByPath(std::string_view path) const;
+    int32_t GetValueByPath(std::span<const int> ids) const;
+    int GetCountByPath(std::string_view path) const;
+    int GetCountByPath(std::span<const int> ids) const;
+    std::optional<std::string> GetDigitsByPath(std::string_view path) const;
+    std::optional<std::string> GetDigitsByPath(std::span<const int> ids) const;
+    CTree* GetBranchByPath(std::string_view path) const;
+    CTree* GetBranchByPath(std::span<const int> ids) const;
+    int SetValueByPath(std::string_view path, uint32_t value);
+    int SetValueByPath(std::span<const int> ids, uint32_t value);
+
+    void setRawOctets(std::span<const uint8_t> octets);
+    std::span<const uint8_t> rawOctets() const { return m_raw; }
+
+private:
+    struct Entry {
+        TComponent* component;
+        uint32_t value;
+        std::unique_ptr<CTree> branch;
+    };
+
+    int append(TComponent* component, int id, uint32_t value);
+    bool validIndex(int index) const { return index >= 0 && index < count(); }
+    // The tree the path's parts but the last lead to; null when absent.
+    const CTree* walk(std::span<const int> ids) const;
+    CTree* newBranch(int index);
+
+    TProtocol* m_protocol;
+    CTree* m_parent = nullptr;
+    int m_indexInParent = -1;
+    // Component ids beside the entries so that scans run over one dense array.
+    std::vector<int> m_ids;
+    std::vector<Entry> m_entries;
+    std::vector<uint8_t> m_raw;
+};
+
+} // namespace engine
