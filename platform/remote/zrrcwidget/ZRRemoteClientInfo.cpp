@@ -1,0 +1,12 @@
+#include "ZRRemoteClientInfo.h"
+
+namespace Remote {
+
+QTranslator* ZRRemoteClientInfo::translator(const QString&)
+{
+    return nullptr;
+}
+
+ZRRemoteClientInfo::~ZRRemoteClientInfo() = default;
+
+} // namespace Remote
