@@ -100,3 +100,36 @@ function(zr_add_bench name)
     WORKING_DIRECTORY ${B_WORKING_DIRECTORY})
   set_tests_properties(bench_smoke_${name} PROPERTIES LABELS "bench_smoke")
 endfunction()
+
+set(ZR_CODEC_DIR ${ZR_BIN_DIR}/codecs)
+set(ZR_CODEC_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/codec-plugin.map)
+
+# zr_add_codec_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIR d] [ENGINE]): a codec
+# plug-in NAME.so (no "lib" prefix) in build/bin/codecs (or d), linked with zrcodec,
+# exporting only codec_register_v2_0. ENGINE links the engine and takes its version
+# script from zr_add_engine_plugin. A CTest checks the exported symbols with nm.
+function(zr_add_codec_plugin name)
+  cmake_parse_arguments(C "ENGINE" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT C_OUTPUT_DIR)
+    set(C_OUTPUT_DIR ${ZR_CODEC_DIR})
+  endif()
+  add_library(${name} MODULE ${C_SOURCES})
+  target_link_libraries(${name} PRIVATE zrcodec ${C_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${C_OUTPUT_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  zr_target_defaults(${name})
+  zr_set_rpath(${name} ${C_OUTPUT_DIR})
+  if(C_ENGINE)
+    zr_add_engine_plugin(${name})
+  else()
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${ZR_CODEC_VERSION_SCRIPT}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ZR_CODEC_VERSION_SCRIPT})
+  endif()
+  add_test(NAME ${name}_exports
+    COMMAND ${CMAKE_COMMAND} -DPLUGIN=$<TARGET_FILE:${name}> -DSYMBOL=codec_register_v2_0
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZrCheckExports.cmake)
+  set_tests_properties(${name}_exports PROPERTIES LABELS "codec")
+endfunction()
