@@ -1,28 +1,17 @@
 #include "Config.h"
 
+#include "StoreFile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QVariant>
 #include <QtDebug>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace {
-
-constexpr mode_t StoreFileMode = 0600;
-constexpr mode_t StoreDirMode = 0700;
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 bool validStoreName(const QString& name)
 {
@@ -38,33 +27,21 @@ QString userStoreDir()
     return base + QStringLiteral("/zr");
 }
 
-// Creates every missing component of dir with mode 0700; existing ones keep theirs.
-bool makeDirPath(const QString& dir, QString* error)
+QString unreadableText(const QString& fileName)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    QStringList missing;
-    QString cur = clean;
-    while (!QFileInfo::exists(cur)) {
-        missing.prepend(cur);
-        const QString parent = QFileInfo(cur).path();
-        if (parent == cur)
-            break;
-        cur = parent;
-    }
-    for (const QString& d : std::as_const(missing)) {
-        const QByteArray path = QFile::encodeName(d);
-        if (::mkdir(path.constData(), StoreDirMode) != 0 && errno != EEXIST) {
-            *error = QStringLiteral("cannot create directory %1: %2").arg(d, errnoText());
-            return false;
-        }
-        ::chmod(path.constData(), StoreDirMode);
-    }
-    if (!QFileInfo(clean).isDir()) {
-        *error = QStringLiteral("cannot create directory %1: %2")
-                     .arg(clean, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
-        return false;
-    }
-    return true;
+    return QStringLiteral("cannot rewrite unreadable store %1").arg(fileName);
+}
+
+// The group part of a full key, "" for the default group.
+QString groupOf(const QString& fullKey)
+{
+    const qsizetype slash = fullKey.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString(QLatin1String("")) : fullKey.left(slash);
+}
+
+QString keyOf(const QString& fullKey)
+{
+    return fullKey.mid(fullKey.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -89,10 +66,9 @@ Config::Config(const QString& name, int domain)
     }
     m_valid = true;
     m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
-    m_settings->setAtomicSyncRequired(true);
     if (m_settings->status() == QSettings::FormatError) {
         m_unreadable = true;
-        m_error = QStringLiteral("cannot rewrite unreadable store %1").arg(m_fileName);
+        m_error = unreadableText(m_fileName);
     }
 }
 
@@ -104,12 +80,12 @@ Config::~Config()
 
 void Config::setGroup(const QString& group)
 {
-    m_group = group.isNull() ? QString() : group;
+    m_group = group.isEmpty() ? QString() : group;
 }
 
 QString Config::group() const
 {
-    return m_group.isEmpty() ? QString(QLatin1String("")) : m_group;
+    return m_group;
 }
 
 QString Config::fullKey(const QString& key) const
@@ -117,14 +93,17 @@ QString Config::fullKey(const QString& key) const
     return m_group.isEmpty() ? key : m_group + QLatin1Char('/') + key;
 }
 
-QString Config::readEntry(const QString& key, const QString& def) const
+std::optional<QString> Config::value(const QString& fullKey) const
 {
     if (!m_valid || m_unreadable)
-        return def;
-    const QVariant v = m_settings->value(fullKey(key));
+        return std::nullopt;
+    const auto pending = m_pending.constFind(fullKey);
+    if (pending != m_pending.cend())
+        return pending.value();
+    const QVariant v = m_settings->value(fullKey);
     if (!v.isValid())
-        return def;
-    // An unquoted hand-written "1,5,6" comes back from QSettings as a list.
+        return std::nullopt;
+    // A hand-written unquoted "1,5,6" comes back from QSettings as a list.
     QString s = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
                                                       : v.toString();
     if (s.isNull())
@@ -132,15 +111,18 @@ QString Config::readEntry(const QString& key, const QString& def) const
     return s;
 }
 
+QString Config::readEntry(const QString& key, const QString& def) const
+{
+    return value(fullKey(key)).value_or(def);
+}
+
 int Config::readNumEntry(const QString& key, int def) const
 {
     const QString s = readEntry(key);
-    if (s.isEmpty())
+    const qsizetype start = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (s.size() == start)
         return def;
-    int start = (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) ? 1 : 0;
-    if (start == s.size())
-        return def;
-    for (int i = start; i < s.size(); ++i) {
+    for (qsizetype i = start; i < s.size(); ++i) {
         if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
             return def;
     }
@@ -167,42 +149,51 @@ QStringList Config::readListEntry(const QString& key, QChar sep) const
     return s.split(sep, Qt::KeepEmptyParts);
 }
 
+bool Config::fail(const QString& error)
+{
+    m_error = error;
+    return false;
+}
+
 bool Config::writable()
 {
     m_dirty = true;
     if (!m_valid)
         return false;
-    if (m_unreadable) {
-        m_error = QStringLiteral("cannot rewrite unreadable store %1").arg(m_fileName);
+    if (m_unreadable)
+        return fail(unreadableText(m_fileName));
+    return true;
+}
+
+bool Config::put(const QString& key, const QString& value)
+{
+    if (!writable())
         return false;
-    }
+    if (value.isNull())
+        m_pending.insert(fullKey(key), std::nullopt);
+    else
+        m_pending.insert(fullKey(key), value);
     return true;
 }
 
 bool Config::writeEntry(const QString& key, const QString& value)
 {
-    if (!writable())
-        return false;
-    if (value.isNull())
-        m_settings->remove(fullKey(key));
-    else
-        m_settings->setValue(fullKey(key), value);
-    return true;
+    return put(key, value);
 }
 
 bool Config::writeEntry(const QString& key, const char* value)
 {
-    return writeEntry(key, value ? QString::fromUtf8(value) : QString());
+    return put(key, value ? QString::fromUtf8(value) : QString());
 }
 
 bool Config::writeEntry(const QString& key, int value)
 {
-    return writeEntry(key, QString::number(value));
+    return put(key, QString::number(value));
 }
 
 bool Config::writeEntry(const QString& key, bool value)
 {
-    return writeEntry(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return put(key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool Config::writeEntry(const QString& key, const QStringList& value, QChar sep)
@@ -210,100 +201,91 @@ bool Config::writeEntry(const QString& key, const QStringList& value, QChar sep)
     QString joined = value.join(sep);
     if (joined.isNull())
         joined = QLatin1String("");
-    return writeEntry(key, joined);
+    return put(key, joined);
 }
 
 bool Config::deleteEntry(const QString& key)
 {
-    return writeEntry(key, QString());
+    return put(key, QString());
 }
 
 bool Config::hasKey(const QString& key) const
 {
-    return m_valid && !m_unreadable && m_settings->contains(fullKey(key));
+    return value(fullKey(key)).has_value();
 }
 
 QStringList Config::groupList() const
 {
     if (!m_valid || m_unreadable)
         return {};
-    return m_settings->childGroups();
+    QSet<QString> groups;
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& k : keys) {
+        if (value(k))
+            groups.insert(groupOf(k));
+    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.value())
+            groups.insert(groupOf(it.key()));
+    }
+    groups.remove(QString());
+    QStringList list(groups.cbegin(), groups.cend());
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 QStringList Config::keyList() const
 {
     if (!m_valid || m_unreadable)
         return {};
-    if (m_group.isEmpty())
-        return m_settings->childKeys();
-    m_settings->beginGroup(m_group);
-    const QStringList keys = m_settings->childKeys();
-    m_settings->endGroup();
-    return keys;
-}
-
-// Makes sure the directory exists (0700) and the file exists (0600) before
-// QSettings replaces it: the replacement keeps the existing file's mode.
-bool Config::prepareFile()
-{
-    const QFileInfo fi(m_fileName);
-    if (!makeDirPath(fi.absolutePath(), &m_error))
-        return false;
-    if (fi.exists())
-        return true;
-    const QByteArray path = QFile::encodeName(m_fileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, StoreFileMode);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return true;
-        m_error = QStringLiteral("cannot create store %1: %2").arg(m_fileName, errnoText());
-        return false;
+    const QString group = m_group.isEmpty() ? QString(QLatin1String("")) : m_group;
+    QSet<QString> keys;
+    QStringList all = m_settings->allKeys();
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        all.append(it.key());
+    for (const QString& k : std::as_const(all)) {
+        if (groupOf(k) == group && value(k))
+            keys.insert(keyOf(k));
     }
-    ::fchmod(fd, StoreFileMode);
-    ::close(fd);
-    return true;
+    QStringList list(keys.cbegin(), keys.cend());
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 bool Config::sync()
 {
     if (!m_valid)
         return false;
-    if (m_unreadable) {
-        m_error = QStringLiteral("cannot rewrite unreadable store %1").arg(m_fileName);
-        return false;
-    }
-    bool created = false;
-    if (m_dirty) {
-        created = !QFileInfo::exists(m_fileName);
-        if (!prepareFile())
+    if (m_unreadable)
+        return fail(unreadableText(m_fileName));
+    if (!m_pending.isEmpty()) {
+        switch (writeStoreChanges(m_fileName, m_pending, &m_error)) {
+        case StoreWriteResult::Written:
+            m_pending.clear();
+            break;
+        case StoreWriteResult::Unreadable:
+            m_unreadable = true;
             return false;
+        case StoreWriteResult::Failed:
+            m_writeFailed = true;
+            return false;
+        }
     }
+    m_writeFailed = false;
     m_settings->sync();
-    switch (m_settings->status()) {
-    case QSettings::NoError:
-        m_dirty = false;
-        return true;
-    case QSettings::FormatError:
+    if (m_settings->status() == QSettings::FormatError) {
         m_unreadable = true;
-        m_error = QStringLiteral("cannot rewrite unreadable store %1").arg(m_fileName);
-        break;
-    case QSettings::AccessError:
-        m_error = QStringLiteral("cannot write store %1").arg(m_fileName);
-        break;
+        return fail(unreadableText(m_fileName));
     }
-    if (created) {
-        QFileInfo fi(m_fileName);
-        if (fi.exists() && fi.size() == 0)
-            QFile::remove(m_fileName);
-    }
-    return false;
+    m_dirty = false;
+    return true;
 }
 
 Config::Status Config::status() const
 {
     if (m_unreadable)
         return FormatError;
-    if (!m_valid)
+    if (!m_valid || m_writeFailed)
         return AccessError;
     switch (m_settings->status()) {
     case QSettings::NoError:

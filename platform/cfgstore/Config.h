@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QChar>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -64,14 +66,22 @@ public:
 
 private:
     QString fullKey(const QString& key) const;
+    std::optional<QString> value(const QString& fullKey) const;
     bool writable();
-    bool prepareFile();
+    bool put(const QString& key, const QString& value);
+    bool fail(const QString& error);
+    bool writeMerged();
 
     QString m_fileName;
     QString m_group;
     QString m_error;
+    // Reads the file as it is on disk; it never holds changes of its own.
     std::unique_ptr<QSettings> m_settings;
+    // Changes not yet written, by full key; nullopt removes the key.
+    QMap<QString, std::optional<QString>> m_pending;
     bool m_valid = false;
     bool m_unreadable = false;
+    bool m_writeFailed = false;
+    // A write was asked for since the last successful sync.
     bool m_dirty = false;
 };
