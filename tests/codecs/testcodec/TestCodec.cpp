@@ -350,7 +350,7 @@ private:
         }
         Level link;
         link.lines << title(0) << QStringLiteral("type=%1").arg(octet(0))
-                   << QStringLiteral("flags=%1").arg(octet(1), 2, 16, QLatin1Char('0')).toUpper();
+                   << QStringLiteral("flags=%1").arg(QStringLiteral("%1").arg(octet(1), 2, 16, QLatin1Char('0')).toUpper());
         if (octet(1) & FlagMarked) {
             link.lines << QStringLiteral("flagged");
             link.marked = true;
