@@ -1,0 +1,136 @@
+#include "CBData.h"
+
+#include <algorithm>
+
+CBData::CBData(void* memory, std::size_t mappedLength)
+    : m_buffer(memory, mappedLength)
+{
+}
+
+CBData::~CBData() = default;
+
+void CBData::first()
+{
+    m_cursor = std::make_unique<iterator>(m_buffer.begin());
+    m_noFreeSpace = m_buffer.free_space() == 0;
+}
+
+bool CBData::parkUnlessOnRecord(iterator& it) const
+{
+    if (it.valid())
+        return true;
+    it.pos = m_buffer.header()->head();
+    return false;
+}
+
+bool CBData::next()
+{
+    if (!m_cursor)
+        return false;
+    m_cursor->advance();
+    return parkUnlessOnRecord(*m_cursor);
+}
+
+const BinPacket* CBData::current() const
+{
+    return m_cursor ? m_cursor->packet() : nullptr;
+}
+
+int CBData::count()
+{
+    m_indexed = false;
+    m_index.clear();
+    m_stride = IndexStride;
+    first();
+    const Snapshot seen = snapshot();
+    unsigned n = 0;
+    if (m_cursor->valid()) {
+        do {
+            if (n % m_stride == 0) {
+                if (m_index.size() == MaxIndexEntries) {
+                    // Keep every other entry: the stride doubles, the size halves.
+                    for (std::size_t i = 0; 2 * i < m_index.size(); ++i)
+                        m_index[i] = m_index[2 * i];
+                    m_index.resize((m_index.size() + 1) / 2);
+                    m_stride *= 2;
+                }
+                if (n % m_stride == 0)
+                    m_index.push_back(m_cursor->pos);
+            }
+            ++n;
+        } while (next());
+    }
+    m_index.shrink_to_fit();
+    m_counted = n;
+    m_seen = seen;
+    m_indexed = true;
+    return static_cast<int>(n);
+}
+
+CBData::Snapshot CBData::snapshot() const
+{
+    const CBInfo* h = m_buffer.header();
+    return Snapshot{h->head(), h->tail(), h->size(), h->full()};
+}
+
+bool CBData::place(iterator& it, unsigned n) const
+{
+    if (m_indexed && snapshot() == m_seen) {
+        if (n >= m_counted) {
+            it = iterator(&m_buffer, m_buffer.header()->head());
+            return false;
+        }
+        it = iterator(&m_buffer, m_index[n / m_stride]);
+        for (unsigned k = n % m_stride; k > 0; --k)
+            it.advance();
+        return parkUnlessOnRecord(it);
+    }
+    it = m_buffer.begin();
+    if (!parkUnlessOnRecord(it))
+        return false;
+    for (unsigned i = 0; i < n; ++i) {
+        it.advance();
+        if (!parkUnlessOnRecord(it))
+            return false;
+    }
+    return true;
+}
+
+bool CBData::seek(unsigned n)
+{
+    if (!m_cursor)
+        m_cursor = std::make_unique<iterator>();
+    return place(*m_cursor, n);
+}
+
+CBData::Cursor CBData::cursorAt(unsigned n) const
+{
+    Cursor cursor(this);
+    cursor.seek(n);
+    return cursor;
+}
+
+CBData::Cursor::Cursor(const CBData* owner)
+    : m_owner(owner)
+{
+}
+
+bool CBData::Cursor::seek(unsigned n)
+{
+    m_placed = m_owner->place(m_it, n);
+    return m_placed;
+}
+
+bool CBData::Cursor::next()
+{
+    if (!m_placed)
+        return false;
+    m_it.advance();
+    m_placed = m_owner->parkUnlessOnRecord(m_it);
+    return m_placed;
+}
+
+const BinPacket* CBData::Cursor::current() const
+{
+    return m_placed ? m_it.packet() : nullptr;
+}

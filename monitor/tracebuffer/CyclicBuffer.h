@@ -1,0 +1,269 @@
+#pragma once
+// A ring of packet records over a block of memory: the CBInfo header, then the data
+// area. The object owns nothing; it works in place on the memory it is given.
+
+#include "CBInfo.h"
+#include "velmo.h"
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// The exceptions and the checks shared by every instantiation, so that all of them
+// throw the same types.
+class CyclicBufferBase {
+public:
+    class InvalidCBInfo : public velmo::invalid_argument {
+    public:
+        using velmo::invalid_argument::invalid_argument;
+    };
+    class BufferTooSmall : public velmo::invalid_argument {
+    public:
+        using velmo::invalid_argument::invalid_argument;
+    };
+    class PacketTooBig : public velmo::invalid_argument {
+    public:
+        using velmo::invalid_argument::invalid_argument;
+    };
+    class IntegrityError : public velmo::range_error {
+    public:
+        using velmo::range_error::range_error;
+    };
+    class BufferLocked : public velmo::runtime_error {
+    public:
+        using velmo::runtime_error::runtime_error;
+    };
+    class BufferOverflow : public velmo::runtime_error {
+    public:
+        using velmo::runtime_error::runtime_error;
+    };
+    class BufferUnderflow : public velmo::runtime_error {
+    public:
+        using velmo::runtime_error::runtime_error;
+    };
+
+    static constexpr unsigned HeaderSize = CBInfo::Size;
+    static constexpr unsigned MaxPacketSize = CBInfo::MaxPacketSize;
+    static constexpr unsigned MinTotalSize = HeaderSize + MaxPacketSize; // 560
+    static constexpr unsigned MinSize = MaxPacketSize - 1;               // 299, the empty linear image
+    static constexpr unsigned RecordHeaderSize = 12;
+    static constexpr unsigned FcsSize = 2;
+    static constexpr unsigned MaxLink = 3;
+
+protected:
+    // Checks an existing header against the mapped length; throws InvalidCBInfo.
+    static CBInfo* attachHeader(void* memory, std::size_t mappedLength);
+    // Writes an empty ring's header into total_size bytes; throws BufferTooSmall.
+    static CBInfo* createHeader(CBInfo* memory, std::uint64_t totalSize);
+
+    [[noreturn]] static void badRecord(std::uint32_t pos);
+    [[noreturn]] static void passingOverHead();
+    [[noreturn]] static void passingOverEnd();
+    [[noreturn]] static void noRoomAtHead(std::uint32_t head);
+    [[noreturn]] static void locked(const char* operation);
+    [[noreturn]] static void tooBig();
+    [[noreturn]] static void overflow();
+    [[noreturn]] static void underflow();
+};
+
+template <class P>
+class CyclicBuffer : public CyclicBufferBase {
+public:
+    // A cursor over the records, copied by value. pos == size is the end mark.
+    class iterator {
+    public:
+        iterator() = default;
+        iterator(const CyclicBuffer* b, std::uint32_t p)
+            : buffer(b)
+            , pos(p)
+        {
+        }
+
+        bool valid() const { return buffer && buffer->valid(pos); }
+        // The record at pos, or null when pos holds none. Throws IntegrityError
+        // when the record does not fit the data area.
+        const P* packet() const { return valid() ? buffer->record(pos) : nullptr; }
+        // Steps to the next record; at head the iterator takes the end mark.
+        void advance()
+        {
+            if (!valid())
+                return;
+            pos = buffer->step(pos);
+        }
+
+        const CyclicBuffer* buffer = nullptr;
+        std::uint32_t pos = 0;
+    };
+
+    // Attach: a ring that already exists in memory of mappedLength bytes.
+    CyclicBuffer(void* memory, std::size_t mappedLength)
+        : m_header(attachHeader(memory, mappedLength))
+        , m_data(m_header->bytes() + HeaderSize)
+        , m_capacity(static_cast<std::uint32_t>(mappedLength - HeaderSize > UINT32_MAX ? UINT32_MAX
+                                                                                     : mappedLength - HeaderSize))
+    {
+    }
+
+    // Create: an empty ring in total_size bytes (at least 560).
+    template <std::integral N>
+    CyclicBuffer(CBInfo* memory, N total_size)
+        : m_header(createHeader(memory, total_size < 0 ? 0 : static_cast<std::uint64_t>(total_size)))
+        , m_data(m_header->bytes() + HeaderSize)
+        , m_capacity(m_header->size())
+    {
+    }
+
+    CBInfo* header() const { return m_header; }
+    unsigned char* data() const { return m_data; }
+    // Bytes of data area the mapping holds; size never may exceed it.
+    std::uint32_t capacity() const { return m_capacity; }
+
+    iterator begin() const { return iterator(this, m_header->tail()); }
+
+    bool empty() const { return m_header->full() != 1 && m_header->head() == m_header->tail(); }
+
+    unsigned free_space() const
+    {
+        if (m_header->full() == 1)
+            return 0;
+        const std::uint32_t head = m_header->head();
+        const std::uint32_t tail = m_header->tail();
+        if (head < tail)
+            return tail - head;
+        return m_header->size() - head + tail;
+    }
+
+    bool valid(unsigned pos) const
+    {
+        const std::uint32_t head = m_header->head();
+        const std::uint32_t tail = m_header->tail();
+        const bool full = m_header->full() == 1;
+        if ((!full && head == tail) || pos >= m_header->size())
+            return false;
+        if (tail < head)
+            return tail <= pos && pos < head;
+        return pos >= tail || pos < head;
+    }
+
+    unsigned next_position(unsigned pos, unsigned length) const
+    {
+        const std::uint64_t end = std::uint64_t(pos) + length;
+        const std::uint32_t head = m_header->head();
+        const std::uint32_t size = m_header->size();
+        if (pos < head && end > head)
+            passingOverHead();
+        if (pos >= head && end > size)
+            passingOverEnd();
+        if (end > size || size - end < m_header->max_packet_size())
+            return 0;
+        return static_cast<unsigned>(end);
+    }
+
+    unsigned next_head(unsigned length) const
+    {
+        const std::int64_t room = std::int64_t(m_header->size()) - length - m_header->head();
+        if (room < std::int64_t(m_header->max_packet_size()))
+            return 0;
+        return m_header->head() + length;
+    }
+
+    void push(const P* packet)
+    {
+        if (m_header->locked())
+            locked("push");
+        const unsigned length = RecordHeaderSize + packet->body_size();
+        if (length > m_header->max_packet_size())
+            tooBig();
+        if (free_space() < length) {
+            if (m_header->overwrite() != 1)
+                overflow();
+            drop_until(length);
+        }
+        const std::uint32_t head = m_header->head();
+        if (std::uint64_t(head) + length > std::min(m_header->size(), m_capacity))
+            noRoomAtHead(head);
+        std::memcpy(m_data + head, packet, length);
+        const std::uint32_t newHead = next_head(length);
+        m_header->setHead(newHead);
+        if (newHead == m_header->tail())
+            m_header->setFull(1);
+    }
+
+    void drop()
+    {
+        if (m_header->locked())
+            locked("drop");
+        if (empty())
+            underflow();
+        const std::uint32_t newTail = step(m_header->tail(), false);
+        m_header->setTail(newTail);
+        m_header->setFull(0);
+    }
+
+    unsigned drop_until(unsigned n)
+    {
+        if (m_header->locked())
+            locked("drop_until");
+        n = std::min<unsigned>(n, m_header->size());
+        while (free_space() < n)
+            drop();
+        return free_space();
+    }
+
+    unsigned truncate()
+    {
+        if (m_header->locked())
+            locked("truncate");
+        const std::uint32_t head = m_header->head();
+        const std::uint32_t tail = m_header->tail();
+        if (empty()) {
+            m_header->setHead(0);
+            m_header->setTail(0);
+            m_header->setSize(m_header->max_packet_size() - 1);
+        } else if (tail < head) {
+            m_header->setSize(head + m_header->max_packet_size() - 1);
+            m_header->setHead(0);
+            m_header->setTail(0);
+            m_header->setFull(1);
+        }
+        return m_header->size();
+    }
+
+    // The checked record at pos: its header and body lie inside the data area, its
+    // length is at most max_packet_size, its body holds the FCS and its link is 0..3.
+    const P* record(std::uint32_t pos) const
+    {
+        const std::uint32_t size = m_header->size();
+        if (size > m_capacity || pos > size || size - pos < RecordHeaderSize)
+            badRecord(pos);
+        const P* p = reinterpret_cast<const P*>(m_data + pos);
+        const unsigned body = p->body_size();
+        const unsigned length = RecordHeaderSize + body;
+        if (length > m_header->max_packet_size() || length > size - pos || body < FcsSize || p->hdlc() > MaxLink)
+            badRecord(pos);
+        return p;
+    }
+
+    // From the record at pos to the next one; the end mark (size) when that is head.
+    // A step from below head that wraps round can only come from a broken ring and
+    // would walk it forever, so it is an integrity error.
+    std::uint32_t step(std::uint32_t pos, bool markEnd = true) const
+    {
+        const unsigned length = RecordHeaderSize + record(pos)->body_size();
+        const std::uint32_t next = next_position(pos, length);
+        const std::uint32_t head = m_header->head();
+        if (next == 0 && pos < head)
+            badRecord(pos);
+        if (markEnd && next == head)
+            return m_header->size();
+        return next;
+    }
+
+private:
+    CBInfo* m_header;
+    unsigned char* m_data;
+    std::uint32_t m_capacity;
+};

@@ -1,0 +1,201 @@
+#include "writeTrace.h"
+
+#include "CBData.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t SlackSize = CyclicBufferBase::MinSize; // 299 zero bytes end the image
+constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
+constexpr qint64 ServeInterval = 30; // ms
+constexpr unsigned ClockCheckEvery = 64;
+
+// Calls serveEvents at most every ServeInterval ms.
+class EventPacer {
+public:
+    explicit EventPacer(const std::function<void()>& serve)
+        : m_serve(serve)
+    {
+        m_clock.start();
+    }
+    void tick()
+    {
+        if (!m_serve || ++m_ticks % ClockCheckEvery != 0 || m_clock.elapsed() < ServeInterval)
+            return;
+        m_serve();
+        m_clock.restart();
+    }
+
+private:
+    const std::function<void()>& m_serve;
+    QElapsedTimer m_clock;
+    unsigned m_ticks = 0;
+};
+
+// Visits the packets to be written, oldest first, through a cursor of its own:
+// every packet when the selection is empty, else the selected numbers in order.
+template <class Visit>
+void walk(const CBData& data, const std::vector<unsigned>& selection, Visit visit)
+{
+    if (selection.empty()) {
+        CBData::Cursor cursor = data.cursorAt(0);
+        for (const BinPacket* p = cursor.current(); p; p = cursor.next() ? cursor.current() : nullptr)
+            visit(p);
+        return;
+    }
+    CBData::Cursor cursor = data.cursorAt(selection.front());
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+        const bool on = i == 0 ? cursor.current() != nullptr
+            : selection[i] == selection[i - 1] + 1 ? cursor.next()
+                                                   : cursor.seek(selection[i]);
+        if (!on)
+            return; // sorted: every later number is beyond the last packet too
+        visit(cursor.current());
+    }
+}
+
+// Collects the output in 1 MiB blocks and checks every write.
+class BlockWriter {
+public:
+    explicit BlockWriter(QSaveFile& file)
+        : m_file(file)
+    {
+        m_block.reserve(WriteBufferSize);
+    }
+    bool append(const void* bytes, std::size_t length)
+    {
+        if (m_block.size() + length > WriteBufferSize && !flush())
+            return false;
+        const auto* b = static_cast<const char*>(bytes);
+        m_block.insert(m_block.end(), b, b + length);
+        return true;
+    }
+    bool flush()
+    {
+        if (m_block.empty())
+            return true;
+        const qint64 n = m_file.write(m_block.data(), static_cast<qint64>(m_block.size()));
+        const bool ok = n == static_cast<qint64>(m_block.size());
+        m_block.clear();
+        return ok;
+    }
+
+private:
+    QSaveFile& m_file;
+    std::vector<char> m_block;
+};
+
+bool failWith(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selection,
+                const std::function<void()>& serveEvents, QString* error)
+{
+    CBInfo header;
+    header.makeImage();
+    if (fileName.isNull())
+        return failWith(error, QStringLiteral("no file name given"));
+
+    std::vector<unsigned> numbers;
+    numbers.reserve(static_cast<std::size_t>(selection.size()));
+    for (int n : selection) {
+        if (n >= 0)
+            numbers.push_back(static_cast<unsigned>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (!selection.isEmpty() && numbers.empty())
+        numbers.push_back(UINT32_MAX); // only negative numbers: select nothing
+
+    EventPacer pacer(serveEvents);
+    std::uint64_t total = SlackSize;
+    unsigned packets = 0;
+    try {
+        walk(data, numbers, [&](const BinPacket* p) {
+            total += p->record_size();
+            ++packets;
+            pacer.tick();
+        });
+    } catch (const std::exception& e) {
+        qDebug("cannot calc buffer size: %s", e.what());
+        return failWith(error, QStringLiteral("cannot calc buffer size: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (total > UINT32_MAX)
+        return failWith(error, QStringLiteral("trace too large to save"));
+
+    header.setSize(static_cast<std::uint32_t>(total));
+    header.setHead(0);
+    header.setTail(0);
+    header.setFull(packets > 0 ? 1 : 0);
+
+    const bool existed = QFileInfo::exists(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug("unable to create file %s", qPrintable(fileName));
+        return failWith(error, QStringLiteral("unable to create file %1: %2").arg(fileName, file.errorString()));
+    }
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return failWith(error, QStringLiteral("cannot set the mode of %1: %2").arg(fileName, file.errorString()));
+    }
+    const auto writeFailed = [&]() {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failWith(error, QStringLiteral("cannot write %1: %2").arg(fileName, reason));
+    };
+
+    BlockWriter out(file);
+    if (!out.append(header.bytes(), CBInfo::Size))
+        return writeFailed();
+
+    std::uint64_t written = SlackSize;
+    unsigned writtenPackets = 0;
+    bool ok = true;
+    try {
+        walk(data, numbers, [&](const BinPacket* p) {
+            if (!ok)
+                return;
+            ok = out.append(p->header, BinPacket::HeaderSize) && out.append(p->data(), p->data_length());
+            written += BinPacket::HeaderSize + p->data_length();
+            ++writtenPackets;
+            pacer.tick();
+        });
+    } catch (const std::exception& e) {
+        qDebug("writeTrace: %s", e.what());
+        file.cancelWriting();
+        return failWith(error, QStringLiteral("writeTrace: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!ok)
+        return writeFailed();
+    qDebug("%d packets written", static_cast<int>(writtenPackets));
+    if (written != total || writtenPackets != packets) {
+        file.cancelWriting();
+        return failWith(error, QStringLiteral("trace changed while saving"));
+    }
+
+    static const char zeros[SlackSize] = {};
+    if (!out.append(zeros, sizeof zeros) || !out.flush())
+        return writeFailed();
+    if (!file.commit()) {
+        qDebug("close error");
+        return failWith(error, QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+    }
+    qDebug("Write complete");
+    return true;
+}
