@@ -227,6 +227,23 @@ void BM_PlainWalk(benchmark::State& state, std::string label)
     state.SetItemsProcessed(std::int64_t(state.iterations() * n));
 }
 
+// The baseline walk with a fresh mapping each time, as BM_OpenIndex has: it tells
+// the cost of mapping and faulting in the file apart from the library's own.
+void BM_PlainOpenWalk(benchmark::State& state, std::string label)
+{
+    const Corpus* c = Corpora::instance().get(label, state);
+    if (!c)
+        return;
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        MMFile f(c->path.c_str(), MMFile::ReadOnly, MMFile::Shared);
+        n = plainWalk(static_cast<const std::uint8_t*>(f.address()));
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["records"] = double(n);
+    state.SetItemsProcessed(std::int64_t(state.iterations() * n));
+}
+
 void BM_OpenIndex(benchmark::State& state, std::string label)
 {
     const Corpus* c = Corpora::instance().get(label, state);
@@ -509,6 +526,7 @@ void registerCorpus(const std::string& label, bool jumps)
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
     RegisterBenchmark(("BM_PlainWalk/" + label).c_str(), BM_PlainWalk, label)->Unit(ms);
+    RegisterBenchmark(("BM_PlainOpenWalk/" + label).c_str(), BM_PlainOpenWalk, label)->Unit(ms);
     RegisterBenchmark(("BM_OpenIndex/" + label).c_str(), BM_OpenIndex, label)->Unit(ms);
     RegisterBenchmark(("BM_Walk/" + label).c_str(), BM_Walk, label)->Unit(ms);
     RegisterBenchmark(("BM_PlainCopy/" + label).c_str(), BM_PlainCopy, label)->Unit(ms)->UseRealTime();
