@@ -125,7 +125,8 @@ bool Process::readLine()
 
 qint64 Process::readData()
 {
-    if (m_remaining == 0)
+    // Nothing waiting is no error: a closed peer is told by disconnected().
+    if (m_remaining == 0 || m_socket->bytesAvailable() <= 0)
         return 0;
     const qint64 want = qMin<qint64>(m_remaining, m_budget);
     const qint64 n = m_socket->read(m_block.data() + m_writePos, want);
