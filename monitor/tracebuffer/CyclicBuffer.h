@@ -177,6 +177,9 @@ public:
         const unsigned length = RecordHeaderSize + packet->body_size();
         if (length > m_header->max_packet_size())
             tooBig();
+        // A linear image's data area can be smaller than a record; dropping cannot help.
+        if (length > m_header->size())
+            overflow();
         if (free_space() < length) {
             if (m_header->overwrite() != 1)
                 overflow();
