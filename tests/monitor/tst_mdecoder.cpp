@@ -160,7 +160,7 @@ void TestMDecoder::shortDecode()
 
 void TestMDecoder::throwingCodecMarksTheRowAndWarnsOnce()
 {
-    const auto throwing = packet(0, frame(1, char(0x80)), 512);
+    const auto throwing = packet(0, QByteArray("\x01\x00\x09\x02\x01" "THROW", 10), 512);
     const auto good = packet(1, frame(1), 512);
     warnings.clear();
     qInstallMessageHandler(captureWarnings);

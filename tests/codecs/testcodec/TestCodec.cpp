@@ -1,7 +1,8 @@
 // A tiny codec for tests: three registrations over the subsystems TL2, TL3, TLB.
 // Frame: octet 0 message type; octet 1 flags (bit 0: level marked "flagged",
-// bit 1: filter fails, bit 7: decode throws); octet 2 OPC/TEI; octets 3-4 CIC/CallRef
-// little-endian; octet 5 on: CdPN in ASCII. Under 5 octets: a marked "short frame".
+// bit 1: filter fails); octet 2 OPC/TEI; octets 3-4 CIC/CallRef little-endian;
+// octet 5 on: CdPN in ASCII. Under 5 octets: a marked "short frame". A CdPN of
+// exactly "THROW" makes decode throw, for hosts that must survive a failing codec.
 
 #include "CodecCollection.h"
 #include "Decoder.h"
@@ -20,7 +21,7 @@ using namespace Codec;
 constexpr unsigned MinimumFrame = 5;
 constexpr unsigned char FlagMarked = 0x01;
 constexpr unsigned char FlagFilterFails = 0x02;
-constexpr unsigned char FlagThrow = 0x80;
+const QByteArray ThrowCdPN("THROW");
 constexpr unsigned NamedTypes = 128;
 
 enum class Getter { Proto, Type, Octet2, None, CdPN, Word34 };
@@ -217,7 +218,7 @@ public:
         m_decoded = true;
         m_lastDecodeOk = false;
         m_passed = false;
-        if (length > 1 && (static_cast<unsigned char>(m_frame[1]) & FlagThrow))
+        if (m_frame.size() > static_cast<qsizetype>(MinimumFrame) && m_frame.mid(MinimumFrame) == ThrowCdPN)
             throw std::runtime_error("testcodec: decode asked to throw");
         buildLevels();
         const QStringList& subsystems = m_info->getSubsystems();
