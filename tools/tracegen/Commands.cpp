@@ -45,7 +45,7 @@ int cmdState(const std::string& name, const std::string& out)
     Bytes bytes;
     std::string error;
     if (!buildFixture(name, &bytes, &error)) {
-        fail(error + " (see tracegen's usage for the names)");
+        fail(error);
         return 2;
     }
     if (!writeFile(out, bytes, &error))

@@ -1,5 +1,5 @@
 // The tracegen commands. Each returns the process exit code: 0 done, 1 bad input or
-// a failed write (a message is on stderr).
+// a failed write, 2 a bad argument such as an unknown state (a message is on stderr).
 #pragma once
 
 #include "Bulk.h"

@@ -150,8 +150,12 @@ int main(int argc, char** argv)
     const std::string& cmd = a[0];
     if (cmd == "sample")
         return runSample(a);
-    if (cmd == "state")
-        return a.size() == 3 ? tg::cmdState(a[1], a[2]) : usage("state needs NAME OUT.dat");
+    if (cmd == "state") {
+        if (a.size() != 3)
+            return usage("state needs NAME OUT.dat");
+        const int rc = tg::cmdState(a[1], a[2]);
+        return rc == 2 ? usage("") : rc;
+    }
     if (cmd == "bulk")
         return runBulk(a);
     if (cmd == "linear")
