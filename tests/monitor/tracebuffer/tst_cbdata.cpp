@@ -1,0 +1,226 @@
+#include "CBData.h"
+#include "TraceTestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tracetest;
+
+namespace {
+
+// The records of one walk with the shared cursor.
+std::vector<const BinPacket*> walk(CBData& data)
+{
+    std::vector<const BinPacket*> out;
+    data.first();
+    for (const BinPacket* p = data.current(); p && out.size() < 10000000; p = data.next() ? data.current() : nullptr)
+        out.push_back(p);
+    return out;
+}
+
+} // namespace
+
+class TestCBData : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void countAndWalk_data();
+    void countAndWalk();
+    void parkingRule_data();
+    void parkingRule();
+    void seekEqualsWalk_data();
+    void seekEqualsWalk();
+    void seekAfterHeaderChange();
+    void cursorsAreIndependent();
+    void createConstructor();
+
+private:
+    QByteArray state(const QString& name)
+    {
+        const QString file = m_dir.filePath(QString(name).replace('=', '_') + ".dat");
+        if (!QFile::exists(file) && !makeState(name, file))
+            return QByteArray();
+        return readAll(file);
+    }
+    QByteArray bulkWrapped()
+    {
+        const QString file = m_dir.filePath("bulk.dat");
+        if (!QFile::exists(file)
+            && tracegen({"bulk", file, "--records", "3000", "--wrap"}).exitCode != 0)
+            return QByteArray();
+        return readAll(file);
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestCBData::countAndWalk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("records");
+    QTest::newRow("empty") << "empty" << 0;
+    QTest::newRow("one record") << "n=1" << 1;
+    QTest::newRow("full") << "full" << 3;
+    QTest::newRow("wrapped") << "wrapped" << -1;
+}
+
+void TestCBData::countAndWalk()
+{
+    QFETCH(QString, name);
+    QFETCH(int, records);
+    const QByteArray bytes = state(name);
+    QVERIFY(!bytes.isEmpty());
+    Image image(bytes);
+    CBData data(image.memory(), image.length);
+    QCOMPARE(data.current(), nullptr); // no cursor before first()
+    QCOMPARE(data.next(), false);
+    const int n = data.count();
+    if (records >= 0)
+        QCOMPARE(n, records);
+    QCOMPARE(static_cast<int>(walk(data).size()), n);
+    QCOMPARE(data.count(), n); // counting twice gives the same
+    data.first();
+    QCOMPARE(data.current() != nullptr, n > 0);
+    QCOMPARE(data.noFreeSpace(), name == "full");
+    QCOMPARE(data.indexBytes(), std::size_t(n > 0 ? 4 : 0));
+}
+
+void TestCBData::parkingRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("not full: nothing under the parked cursor") << "n=5" << false;
+    QTest::newRow("wrapped: nothing under the parked cursor") << "wrapped" << false;
+    QTest::newRow("full: the parked cursor shows the oldest again") << "full" << true;
+}
+
+// next() parks at head; loops stop on its result, so a full ring is walked once.
+void TestCBData::parkingRule()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, full);
+    Image image(state(name));
+    CBData data(image.memory(), image.length);
+    const std::vector<const BinPacket*> records = walk(data);
+    QVERIFY(!records.empty());
+    QCOMPARE(data.current(), full ? records.front() : nullptr);
+    QCOMPARE(data.count(), static_cast<int>(records.size()));
+    QCOMPARE(data.current(), full ? records.front() : nullptr);
+    // Parked at head: on a full ring that is the oldest record, so next() goes round
+    // again; otherwise it stays parked.
+    QCOMPARE(data.next(), full);
+    QCOMPARE(data.current(), full ? records[1] : nullptr);
+}
+
+void TestCBData::seekEqualsWalk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wrapped") << "wrapped";
+    QTest::newRow("full") << "full";
+    QTest::newRow("wrap-at-end") << "wrap-at-end";
+    QTest::newRow("n=1000, four index entries") << "n=1000";
+    QTest::newRow("bulk wrapped") << "bulk";
+}
+
+void TestCBData::seekEqualsWalk()
+{
+    QFETCH(QString, name);
+    const QByteArray bytes = name == "bulk" ? bulkWrapped() : state(name);
+    QVERIFY(!bytes.isEmpty());
+    Image image(bytes);
+    CBData data(image.memory(), image.length);
+    const std::vector<const BinPacket*> records = walk(data);
+    const int n = data.count();
+    QCOMPARE(static_cast<std::size_t>(n), records.size());
+    QCOMPARE(data.indexBytes(), std::size_t((n + 255) / 256 * 4));
+    for (int i = n - 1; i >= 0; --i) {
+        QVERIFY2(data.seek(static_cast<unsigned>(i)), qPrintable(QString::number(i)));
+        QCOMPARE(data.current(), records[static_cast<std::size_t>(i)]);
+        QCOMPARE(data.cursorAt(static_cast<unsigned>(i)).current(), records[static_cast<std::size_t>(i)]);
+    }
+    // From a seek the shared cursor walks on as usual.
+    QVERIFY(data.seek(static_cast<unsigned>(n / 2)));
+    for (int i = n / 2 + 1; i < n; ++i) {
+        QVERIFY(data.next());
+        QCOMPARE(data.current(), records[static_cast<std::size_t>(i)]);
+    }
+    QVERIFY(!data.next());
+    QVERIFY(!data.seek(static_cast<unsigned>(n)));
+    QVERIFY(!data.seek(4000000000u));
+    QCOMPARE(data.cursorAt(static_cast<unsigned>(n)).current(), nullptr);
+}
+
+// After count() the header changes: seek walks from tail and still finds the n-th.
+void TestCBData::seekAfterHeaderChange()
+{
+    Image image(bulkWrapped());
+    CBData data(image.memory(), image.length);
+    const int n = data.count();
+    QVERIFY(n > 600);
+    data.buffer().drop();
+    data.buffer().drop();
+    const std::vector<const BinPacket*> records = walk(data);
+    QCOMPARE(static_cast<int>(records.size()), n - 2);
+    for (unsigned i : {0u, 1u, 255u, 256u, 300u, 511u, static_cast<unsigned>(n - 3)}) {
+        QVERIFY(data.seek(i));
+        QCOMPARE(data.current(), records[i]);
+        QCOMPARE(data.cursorAt(i).current(), records[i]);
+    }
+    QVERIFY(!data.seek(static_cast<unsigned>(n - 2)));
+    QCOMPARE(data.count(), n - 2); // a new count indexes the new state
+    QVERIFY(data.seek(300));
+    QCOMPARE(data.current(), records[300]);
+}
+
+void TestCBData::cursorsAreIndependent()
+{
+    Image image(bulkWrapped());
+    CBData data(image.memory(), image.length);
+    const std::vector<const BinPacket*> records = walk(data);
+    QCOMPARE(static_cast<std::size_t>(data.count()), records.size());
+    QVERIFY(data.seek(10));
+    CBData::Cursor a = data.cursorAt(0);
+    CBData::Cursor b = data.cursorAt(700);
+    std::size_t ia = 0;
+    std::size_t ib = 700;
+    bool moreA = true;
+    bool moreB = true;
+    while (moreA || moreB) {
+        if (moreA) {
+            QCOMPARE(a.current(), records[ia]);
+            moreA = a.next();
+            ++ia;
+        }
+        if (moreB) {
+            QCOMPARE(b.current(), records[ib]);
+            moreB = b.next() && b.next();
+            ib += 2;
+        }
+    }
+    QCOMPARE(ia, records.size());
+    QCOMPARE(a.current(), nullptr);
+    QCOMPARE(a.next(), false);
+    QCOMPARE(data.current(), records[10]);
+    QVERIFY(a.seek(5));
+    QCOMPARE(a.current(), records[5]);
+    QCOMPARE(data.current(), records[10]);
+}
+
+void TestCBData::createConstructor()
+{
+    Image image(QByteArray(4096, '\x77'));
+    CBData data(reinterpret_cast<CBInfo*>(image.memory()), 4096);
+    QCOMPARE(data.count(), 0);
+    unsigned char record[40] = {};
+    zrtrace_packet::writeHeader(record, 5, 6, 1, 28);
+    for (int i = 0; i < 3; ++i)
+        data.buffer().push(reinterpret_cast<const zrtrace_packet*>(record));
+    QCOMPARE(data.count(), 3);
+    QVERIFY(data.seek(2));
+    QCOMPARE(data.current()->hdlc(), std::uint8_t(1));
+    QVERIFY_THROWS_EXCEPTION(CyclicBufferBase::BufferTooSmall,
+                             CBData(reinterpret_cast<CBInfo*>(image.memory()), 559));
+}
+
+QTEST_GUILESS_MAIN(TestCBData)
+#include "tst_cbdata.moc"
