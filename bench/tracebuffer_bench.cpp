@@ -345,6 +345,14 @@ std::uint64_t imageBytes(const Trace& t)
     return CBInfo::Size + records + (CBInfo::MaxPacketSize - 1);
 }
 
+// Every timed copy starts with no output file and no dirty pages left by the one
+// before, so the kernel's write-back throttling does not land on a random round.
+void startClean(const std::string& path)
+{
+    ::unlink(path.c_str());
+    ::sync();
+}
+
 bool roomFor(std::uint64_t bytes, benchmark::State& state)
 {
     const std::uint64_t have = freeBytes(tempDir());
@@ -371,7 +379,7 @@ void BM_WriteTraceAll(benchmark::State& state, std::string label)
     const QString name = QFile::decodeName(out.path.c_str());
     for (auto _ : state) {
         state.PauseTiming();
-        ::unlink(out.path.c_str());
+        startClean(out.path);
         state.ResumeTiming();
         QString error;
         if (!writeTrace(d, name, {}, {}, &error)) {
@@ -396,7 +404,7 @@ void BM_PlainCopy(benchmark::State& state, std::string label)
     const std::uint64_t mapped = t.file.length();
     for (auto _ : state) {
         state.PauseTiming();
-        ::unlink(out.path.c_str());
+        startClean(out.path);
         state.ResumeTiming();
         const int fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         bool ok = fd >= 0;
@@ -529,10 +537,14 @@ void registerCorpus(const std::string& label, bool jumps)
     RegisterBenchmark(("BM_PlainOpenWalk/" + label).c_str(), BM_PlainOpenWalk, label)->Unit(ms);
     RegisterBenchmark(("BM_OpenIndex/" + label).c_str(), BM_OpenIndex, label)->Unit(ms);
     RegisterBenchmark(("BM_Walk/" + label).c_str(), BM_Walk, label)->Unit(ms);
-    RegisterBenchmark(("BM_PlainCopy/" + label).c_str(), BM_PlainCopy, label)->Unit(ms)->UseRealTime();
-    RegisterBenchmark(("BM_WriteTraceAll/" + label).c_str(), BM_WriteTraceAll, label)
-        ->Unit(ms)
-        ->UseRealTime();
+    const double copyTime = smallRun() ? 0.0 : 2.0;
+    auto* copy = RegisterBenchmark(("BM_PlainCopy/" + label).c_str(), BM_PlainCopy, label);
+    auto* save = RegisterBenchmark(("BM_WriteTraceAll/" + label).c_str(), BM_WriteTraceAll, label);
+    for (auto* b : {copy, save}) {
+        b->Unit(ms)->UseRealTime();
+        if (copyTime > 0)
+            b->MinTime(copyTime);
+    }
     if (!jumps)
         return;
     const std::pair<const char*, Where> places[] = {
