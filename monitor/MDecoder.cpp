@@ -93,10 +93,16 @@ Codec::Decoder* MDecoder::decoderFor(unsigned link) const
 
 void MDecoder::appendDateTimeLink(const BinPacket& packet)
 {
-    m_dateTime.setSecsSinceEpoch(packet.seconds());
-    m_row << m_dateTime.date().toString(Qt::TextDate);
-    m_row << m_dateTime.time().toString(Qt::TextDate) + QLatin1Char('.')
-            + QStringLiteral("%1").arg(packet.microseconds(), MicrosecondDigits, 10, QLatin1Char('0'));
+    // Local-time conversion is the dearest part of a row; packets of one second share it.
+    if (!m_secondValid || m_second != packet.seconds()) {
+        m_second = packet.seconds();
+        m_secondValid = true;
+        m_dateTime.setSecsSinceEpoch(m_second);
+        m_dateText = m_dateTime.date().toString(Qt::TextDate);
+        m_timeText = m_dateTime.time().toString(Qt::TextDate) + QLatin1Char('.');
+    }
+    m_row << m_dateText;
+    m_row << m_timeText + QStringLiteral("%1").arg(packet.microseconds(), MicrosecondDigits, 10, QLatin1Char('0'));
     m_row << QString::number(packet.hdlc());
 }
 

@@ -76,6 +76,10 @@ private:
     std::map<long, Column> m_columns;
     QStringList m_row;
     QDateTime m_dateTime;
+    quint32 m_second = 0;
+    bool m_secondValid = false;
+    QString m_dateText;
+    QString m_timeText;
     std::array<const Codec::Fields*, LinkCount> m_columnFields{};
     QSet<QString> m_warnedCodecs;
     std::unique_ptr<CodecGroup> m_group;
