@@ -96,8 +96,7 @@ bool TraceFile::walk(std::vector<std::uint32_t>* offsets, std::string* error) co
         const std::uint32_t body = readU16le(rec + kRecBodySize);
         const std::uint32_t len = kRecordHeaderSize + body;
         const bool beforeHead = pos < hd;
-        if (len > kMaxPacketSize || len > sz - pos || (beforeHead && pos + len > hd)
-            || body < 2 || rec[kRecLink] > 3) {
+        if (len > kMaxPacketSize || len > sz - pos || (beforeHead && pos + len > hd)) {
             *error = m_path + ": " + badRecord(pos);
             return false;
         }

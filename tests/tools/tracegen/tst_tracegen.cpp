@@ -226,8 +226,6 @@ void TstTracegen::badInput_data()
     QTest::newRow("body-65535") << "body-65535" << "Integrity error: bad record at offset 66";
     QTest::newRow("header-straddles-end") << "header-straddles-end"
                                           << "Integrity error: bad record at offset 3830";
-    QTest::newRow("body-1") << "body-1" << "Integrity error: bad record at offset 66";
-    QTest::newRow("link-4") << "link-4" << "Integrity error: bad record at offset 66";
 }
 
 void TstTracegen::badInput()
@@ -269,6 +267,9 @@ void TstTracegen::goodStates_data()
     QTest::newRow("one-300-in-560") << "one-300-in-560" << 1 << QByteArray("1") << QByteArray("no");
     QTest::newRow("wrap-at-end") << "wrap-at-end" << 8 << QByteArray("0") << QByteArray("yes");
     QTest::newRow("truncated-image") << "truncated-image" << 10 << QByteArray("1") << QByteArray("no");
+    // Well-formed records whose content a decoder must cope with.
+    QTest::newRow("body-1 walks") << "body-1" << 10 << QByteArray("0") << QByteArray("no");
+    QTest::newRow("link-4 walks") << "link-4" << 10 << QByteArray("0") << QByteArray("no");
 }
 
 void TstTracegen::goodStates()
