@@ -55,6 +55,7 @@ private slots:
     void loadAll();
     void repeatedLoadChangesNothing();
     void relativePathsWithoutApplication();
+    void shippedConfigurationLoadsCleanly();
 };
 
 void TestLoader::loadAll_data()
@@ -178,6 +179,15 @@ void TestLoader::relativePathsWithoutApplication()
     // A relative conf inside an absolute directory needs no application.
     QCOMPARE(Codec::CollectionRegister::loadAll("codecs.conf", FixtureDir), 2);
     QCOMPARE(registerCalls, 1);
+}
+
+void TestLoader::shippedConfigurationLoadsCleanly()
+{
+    const QString dir = QStringLiteral(ZR_SHIPPED_CODEC_DIR);
+    QVERIFY(QFile::exists(dir + "/codecs.conf"));
+    Codec::CollectionRegister::loadAll(dir + "/codecs.conf", dir);
+    QCOMPARE(Codec::CollectionRegister::dlerror, QString());
+    QVERIFY(Codec::CollectionRegister::collection);
 }
 
 QTEST_APPLESS_MAIN(TestLoader)
