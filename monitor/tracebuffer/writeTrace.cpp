@@ -20,20 +20,21 @@ constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
 constexpr qint64 ServeInterval = 30; // ms
 constexpr unsigned ClockCheckEvery = 64;
 
-// Calls serveEvents at most every ServeInterval ms.
+// Calls serveEvents at most every ServeInterval ms, the first time at the first check.
 class EventPacer {
 public:
     explicit EventPacer(const std::function<void()>& serve)
         : m_serve(serve)
     {
-        m_clock.start();
     }
     void tick()
     {
-        if (!m_serve || ++m_ticks % ClockCheckEvery != 0 || m_clock.elapsed() < ServeInterval)
+        if (!m_serve || ++m_ticks % ClockCheckEvery != 0)
             return;
+        if (m_clock.isValid() && m_clock.elapsed() < ServeInterval)
+            return;
+        m_clock.start();
         m_serve();
-        m_clock.restart();
     }
 
 private:
