@@ -23,30 +23,20 @@ bool CBData::parkUnlessOnRecord(iterator& it) const
     return false;
 }
 
-bool CBData::next()
-{
-    if (!m_cursor)
-        return false;
-    m_cursor->advance();
-    return parkUnlessOnRecord(*m_cursor);
-}
-
-const BinPacket* CBData::current() const
-{
-    return m_cursor ? m_cursor->packet() : nullptr;
-}
-
 int CBData::count()
 {
     m_indexed = false;
     m_index.clear();
     m_stride = IndexStride;
     first();
-    const Snapshot seen = snapshot();
+    // One call: the header is read once, and the walk checks every record.
+    const Buffer::View v = m_buffer.view();
+    const Snapshot seen{v.head, v.tail, v.size, m_buffer.header()->full()};
     unsigned n = 0;
-    if (m_cursor->valid()) {
+    std::uint32_t pos = v.tail;
+    if (Buffer::validIn(v, pos)) {
         do {
-            if (n % m_stride == 0) {
+            if ((n & (m_stride - 1)) == 0) {
                 if (m_index.size() == MaxIndexEntries) {
                     // Keep every other entry: the stride doubles, the size halves.
                     for (std::size_t i = 0; 2 * i < m_index.size(); ++i)
@@ -54,12 +44,14 @@ int CBData::count()
                     m_index.resize((m_index.size() + 1) / 2);
                     m_stride *= 2;
                 }
-                if (n % m_stride == 0)
-                    m_index.push_back(m_cursor->pos);
+                if ((n & (m_stride - 1)) == 0)
+                    m_index.push_back(pos);
             }
             ++n;
-        } while (next());
+            pos = m_buffer.stepIn(v, pos, true);
+        } while (Buffer::validIn(v, pos));
     }
+    m_cursor->pos = v.head;
     m_index.shrink_to_fit();
     m_counted = n;
     m_seen = seen;
@@ -81,16 +73,17 @@ bool CBData::place(iterator& it, unsigned n) const
             return false;
         }
         it = iterator(&m_buffer, m_index[n / m_stride]);
-        for (unsigned k = n % m_stride; k > 0; --k)
-            it.advance();
+        for (unsigned k = n % m_stride; k > 0; --k) {
+            if (!step(it))
+                return false;
+        }
         return parkUnlessOnRecord(it);
     }
     it = m_buffer.begin();
     if (!parkUnlessOnRecord(it))
         return false;
     for (unsigned i = 0; i < n; ++i) {
-        it.advance();
-        if (!parkUnlessOnRecord(it))
+        if (!step(it))
             return false;
     }
     return true;
@@ -125,8 +118,7 @@ bool CBData::Cursor::next()
 {
     if (!m_placed)
         return false;
-    m_it.advance();
-    m_placed = m_owner->parkUnlessOnRecord(m_it);
+    m_placed = m_owner->step(m_it);
     return m_placed;
 }
 

@@ -60,9 +60,9 @@ public:
     // Puts the cursor on the oldest record; notes whether the ring has no free space.
     void first();
     // Advances; false (cursor parked at head) when it stands on no record.
-    bool next();
+    bool next() { return m_cursor && step(*m_cursor); }
     // The record under the cursor, or null (also before first()).
-    const BinPacket* current() const;
+    const BinPacket* current() const { return m_cursor ? m_cursor->packet() : nullptr; }
     // Walks the whole ring once, counts its records and builds the index. Leaves the
     // cursor parked. Throws IntegrityError on a bad record.
     int count();
@@ -88,6 +88,18 @@ private:
     // changed since count(). False when there is no packet n.
     bool place(iterator& it, unsigned n) const;
     bool parkUnlessOnRecord(iterator& it) const;
+    // Advances it; false (parked at head) when it then stands on no record.
+    bool step(iterator& it) const
+    {
+        const Buffer::View v = m_buffer.view();
+        if (Buffer::validIn(v, it.pos)) {
+            it.pos = m_buffer.stepIn(v, it.pos, true);
+            if (Buffer::validIn(v, it.pos))
+                return true;
+        }
+        it.pos = v.head;
+        return false;
+    }
 
     Buffer m_buffer;
     std::unique_ptr<iterator> m_cursor;

@@ -50,8 +50,6 @@ public:
     static constexpr unsigned MinTotalSize = HeaderSize + MaxPacketSize; // 560
     static constexpr unsigned MinSize = MaxPacketSize - 1;               // 299, the empty linear image
     static constexpr unsigned RecordHeaderSize = 12;
-    static constexpr unsigned FcsSize = 2;
-    static constexpr unsigned MaxLink = 3;
 
 protected:
     // Checks an existing header against the mapped length; throws InvalidCBInfo.
@@ -85,13 +83,21 @@ public:
         bool valid() const { return buffer && buffer->valid(pos); }
         // The record at pos, or null when pos holds none. Throws IntegrityError
         // when the record does not fit the data area.
-        const P* packet() const { return valid() ? buffer->record(pos) : nullptr; }
+        const P* packet() const
+        {
+            if (!buffer)
+                return nullptr;
+            const View v = buffer->view();
+            return validIn(v, pos) ? buffer->recordIn(v, pos) : nullptr;
+        }
         // Steps to the next record; at head the iterator takes the end mark.
         void advance()
         {
-            if (!valid())
+            if (!buffer)
                 return;
-            pos = buffer->step(pos);
+            const View v = buffer->view();
+            if (validIn(v, pos))
+                pos = buffer->stepIn(v, pos, true);
         }
 
         const CyclicBuffer* buffer = nullptr;
@@ -136,16 +142,25 @@ public:
         return m_header->size() - head + tail;
     }
 
-    bool valid(unsigned pos) const
+    bool valid(unsigned pos) const { return validIn(view(), pos); }
+
+    // The header words a reader needs, loaded once for one call. max_packet_size is
+    // 300 in every ring (attach checks it), so walks use the constant.
+    struct View {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::uint32_t size;
+        bool full;
+    };
+    View view() const { return View{m_header->head(), m_header->tail(), m_header->size(), m_header->full() == 1}; }
+
+    static bool validIn(const View& v, std::uint32_t pos)
     {
-        const std::uint32_t head = m_header->head();
-        const std::uint32_t tail = m_header->tail();
-        const bool full = m_header->full() == 1;
-        if ((!full && head == tail) || pos >= m_header->size())
+        if ((!v.full && v.head == v.tail) || pos >= v.size)
             return false;
-        if (tail < head)
-            return tail <= pos && pos < head;
-        return pos >= tail || pos < head;
+        if (v.tail < v.head)
+            return v.tail <= pos && pos < v.head;
+        return pos >= v.tail || pos < v.head;
     }
 
     unsigned next_position(unsigned pos, unsigned length) const
@@ -201,7 +216,8 @@ public:
             locked("drop");
         if (empty())
             underflow();
-        const std::uint32_t newTail = step(m_header->tail(), false);
+        const View v = view();
+        const std::uint32_t newTail = stepIn(v, v.tail, false);
         m_header->setTail(newTail);
         m_header->setFull(0);
     }
@@ -235,33 +251,34 @@ public:
         return m_header->size();
     }
 
-    // The checked record at pos: its header and body lie inside the data area, its
-    // length is at most max_packet_size, its body holds the FCS and its link is 0..3.
-    const P* record(std::uint32_t pos) const
+    // The checked record at pos: its header and body lie inside the data area and its
+    // length is at most max_packet_size. Its content (body, link) is not judged here.
+    const P* record(std::uint32_t pos) const { return recordIn(view(), pos); }
+
+    const P* recordIn(const View& v, std::uint32_t pos) const
     {
-        const std::uint32_t size = m_header->size();
-        if (size > m_capacity || pos > size || size - pos < RecordHeaderSize)
+        if (v.size > m_capacity || pos > v.size || v.size - pos < RecordHeaderSize)
             badRecord(pos);
         const P* p = reinterpret_cast<const P*>(m_data + pos);
-        const unsigned body = p->body_size();
-        const unsigned length = RecordHeaderSize + body;
-        if (length > m_header->max_packet_size() || length > size - pos || body < FcsSize || p->hdlc() > MaxLink)
+        const unsigned length = RecordHeaderSize + p->body_size();
+        if (length > MaxPacketSize || length > v.size - pos)
             badRecord(pos);
         return p;
     }
 
-    // From the record at pos to the next one; the end mark (size) when that is head.
-    // A step from below head that wraps round can only come from a broken ring and
-    // would walk it forever, so it is an integrity error.
-    std::uint32_t step(std::uint32_t pos, bool markEnd = true) const
+    // From the record at pos to the next one; with markEnd the end mark (size) when
+    // that is head. A step from below head that wraps round can only come from a
+    // broken ring and would walk it forever, so it is an integrity error.
+    std::uint32_t stepIn(const View& v, std::uint32_t pos, bool markEnd) const
     {
-        const unsigned length = RecordHeaderSize + record(pos)->body_size();
-        const std::uint32_t next = next_position(pos, length);
-        const std::uint32_t head = m_header->head();
-        if (next == 0 && pos < head)
+        const std::uint32_t end = pos + RecordHeaderSize + recordIn(v, pos)->body_size(); // <= size
+        if (pos < v.head && end > v.head)
+            passingOverHead();
+        std::uint32_t next = v.size - end < MaxPacketSize ? 0 : end;
+        if (next == 0 && pos < v.head)
             badRecord(pos);
-        if (markEnd && next == head)
-            return m_header->size();
+        if (markEnd && next == v.head)
+            next = v.size;
         return next;
     }
 

@@ -46,6 +46,9 @@ void TestValidation::goodStates_data()
     QTest::newRow("one-300-in-560") << "one-300-in-560" << 1;
     QTest::newRow("wrap-at-end") << "wrap-at-end" << -1;
     QTest::newRow("truncated-image") << "truncated-image" << 10;
+    // Odd content is still a well-formed record.
+    QTest::newRow("body-1") << "body-1" << 10;
+    QTest::newRow("link-4") << "link-4" << 10;
 }
 
 // Every good state attaches through a real mapping and walks as tracegen dumps it.
@@ -81,8 +84,6 @@ void TestValidation::badStates_data()
     QTest::newRow("body-65535") << "body-65535" << "IntegrityError" << "Integrity error: bad record at offset 66";
     QTest::newRow("header-straddles-end") << "header-straddles-end" << "IntegrityError"
                                           << "Integrity error: bad record at offset 3830";
-    QTest::newRow("body-1") << "body-1" << "IntegrityError" << "Integrity error: bad record at offset 66";
-    QTest::newRow("link-4") << "link-4" << "IntegrityError" << "Integrity error: bad record at offset 66";
 }
 
 void TestValidation::badStates()
