@@ -17,6 +17,12 @@ namespace {
 
 constexpr const char* EntryPoint = "codec_register_v2_0";
 constexpr const char* NoVariant = "None";
+const QString KeyPlugins = QStringLiteral("plugins");
+const QString KeySubsystem = QStringLiteral("subsystem");
+const QString KeyTitle = QStringLiteral("title");
+const QString KeyText = QStringLiteral("text");
+const QString KeyDisplay = QStringLiteral("display");
+const QString KeyFile = QStringLiteral("file");
 
 struct LoadedPaths {
     bool loaded = false;
@@ -90,15 +96,15 @@ QStringList readConfiguration(const QString& path, SubsystemCollection& subsyste
         errors << QStringLiteral("cannot read codec configuration %1: malformed file").arg(path);
         return {};
     }
-    const QStringList plugins = listValue(settings, QStringLiteral("plugins"));
+    const QStringList plugins = listValue(settings, KeyPlugins);
     const QDir base = QFileInfo(path).absoluteDir();
     for (const QString& section : settings.childGroups()) {
         settings.beginGroup(section);
-        const QString subsystem = textValue(settings, QStringLiteral("subsystem")).trimmed();
-        const QString title = textValue(settings, QStringLiteral("title"));
-        const QString text = textValue(settings, QStringLiteral("text"));
-        QString display = textValue(settings, QStringLiteral("display"));
-        const QString file = textValue(settings, QStringLiteral("file")).trimmed();
+        const QString subsystem = textValue(settings, KeySubsystem).trimmed();
+        const QString title = textValue(settings, KeyTitle);
+        const QString text = textValue(settings, KeyText);
+        QString display = textValue(settings, KeyDisplay);
+        const QString file = textValue(settings, KeyFile).trimmed();
         settings.endGroup();
         if (display.isEmpty())
             display = title;
