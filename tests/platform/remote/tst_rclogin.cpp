@@ -58,6 +58,7 @@ private slots:
     void againstDevice_data();
     void againstDevice();
     void closeDuringLogin();
+    void loginWhileRunningIsIgnored();
     void vectorOnTheWire();
     void bytesAfterReplyStayInSocket();
     void reusableOnNewConnection();
@@ -143,6 +144,23 @@ void TestRCLogin::closeDuringLogin()
     const LoginOutcome out = runLogin(login, QStringLiteral("op"), QStringLiteral("secret"));
     QCOMPARE(out.emitted, 1);
     QCOMPARE(out.error, QStringLiteral("Login failed: connection closed"));
+}
+
+void TestRCLogin::loginWhileRunningIsIgnored()
+{
+    DeviceFixture dev;
+    QVERIFY(dev.start({QStringLiteral("--fault"), QStringLiteral("silent=login")}));
+    QTcpSocket s;
+    QVERIFY(connectTo(s, dev.port()));
+    RCLogin login(&s);
+    login.setTimeout(300);
+    QSignalSpy err(&login, &RCLogin::error);
+    login.login(QStringLiteral("op"), QStringLiteral("secret"));
+    login.login(QStringLiteral("root"), QStringLiteral("hunter2"));
+    QVERIFY(err.wait(3000));
+    QTest::qWait(400);
+    QCOMPARE(err.count(), 1);
+    QCOMPARE(err.first().first().toString(), QStringLiteral("Login timed out"));
 }
 
 void TestRCLogin::vectorOnTheWire()
