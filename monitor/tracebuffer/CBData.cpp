@@ -108,21 +108,3 @@ CBData::Cursor::Cursor(const CBData* owner)
 {
 }
 
-bool CBData::Cursor::seek(unsigned n)
-{
-    m_placed = m_owner->place(m_it, n);
-    return m_placed;
-}
-
-bool CBData::Cursor::next()
-{
-    if (!m_placed)
-        return false;
-    m_placed = m_owner->step(m_it);
-    return m_placed;
-}
-
-const BinPacket* CBData::Cursor::current() const
-{
-    return m_placed ? m_it.packet() : nullptr;
-}

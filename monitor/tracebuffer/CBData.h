@@ -29,10 +29,18 @@ public:
     // once; none moves the shared cursor.
     class Cursor {
     public:
-        bool seek(unsigned n);
-        bool next();
+        bool seek(unsigned n)
+        {
+            m_placed = m_owner->place(m_it, n);
+            return m_placed;
+        }
+        bool next()
+        {
+            m_placed = m_placed && m_owner->step(m_it);
+            return m_placed;
+        }
         // The record under the cursor, or null when it stands on none.
-        const BinPacket* current() const;
+        const BinPacket* current() const { return m_placed ? m_it.packet() : nullptr; }
 
     private:
         friend class CBData;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -70,30 +71,31 @@ class BlockWriter {
 public:
     explicit BlockWriter(QSaveFile& file)
         : m_file(file)
+        , m_block(new char[WriteBufferSize])
     {
-        m_block.reserve(WriteBufferSize);
     }
     bool append(const void* bytes, std::size_t length)
     {
-        if (m_block.size() + length > WriteBufferSize && !flush())
+        if (m_used + length > WriteBufferSize && !flush())
             return false;
-        const auto* b = static_cast<const char*>(bytes);
-        m_block.insert(m_block.end(), b, b + length);
+        std::memcpy(m_block.get() + m_used, bytes, length);
+        m_used += length;
         return true;
     }
     bool flush()
     {
-        if (m_block.empty())
+        if (m_used == 0)
             return true;
-        const qint64 n = m_file.write(m_block.data(), static_cast<qint64>(m_block.size()));
-        const bool ok = n == static_cast<qint64>(m_block.size());
-        m_block.clear();
+        const qint64 n = m_file.write(m_block.get(), static_cast<qint64>(m_used));
+        const bool ok = n == static_cast<qint64>(m_used);
+        m_used = 0;
         return ok;
     }
 
 private:
     QSaveFile& m_file;
-    std::vector<char> m_block;
+    std::unique_ptr<char[]> m_block;
+    std::size_t m_used = 0;
 };
 
 bool failWith(QString* error, const QString& text)
@@ -172,7 +174,8 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
         walk(data, numbers, [&](const BinPacket* p) {
             if (!ok)
                 return;
-            ok = out.append(p->header, BinPacket::HeaderSize) && out.append(p->data(), p->data_length());
+            // The body follows the 12 header bytes, so one copy takes both.
+            ok = out.append(p->header, BinPacket::HeaderSize + p->data_length());
             written += BinPacket::HeaderSize + p->data_length();
             ++writtenPackets;
             pacer.tick();
