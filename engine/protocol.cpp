@@ -2,6 +2,11 @@
 
 #include "error.h"
 #include "format.h"
+#include "listing.h"
+#include "tree.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -115,6 +120,272 @@ TComponent* TProtocol::getComponent(int id) const
     if (id < 0 || id >= kComponentSlots)
         return nullptr;
     return m_components[static_cast<std::size_t>(id)].get();
+}
+
+void TProtocol::AddMessage(std::unique_ptr<TMessage> message)
+{
+    static constexpr const char* kWhere = "Protocol::AddMessage";
+    if (!message)
+        throw TError(0, kWhere, format("Invalid arguments. DB line %d", CurrentDBLine()));
+    const int type = message->type();
+    if (type < 0 || type >= int(m_messages.size()))
+        throw TError(0, kWhere,
+                     format("Message type %d out of range. DB line %d", type, CurrentDBLine()));
+    m_messages[std::size_t(type)] = std::move(message);
+}
+
+TMessage* TProtocol::getMessage(int type) const
+{
+    if (type < 0 || type >= int(m_messages.size()))
+        return nullptr;
+    return m_messages[std::size_t(type)].get();
+}
+
+void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                         int32_t octetCount, LevelMessage* level, int list, const char* prefix,
+                         int mark)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string lead;
+    if (prefix)
+        lead = prefix;
+    else
+        lead.assign(std::size_t(5 + 2 * std::max(0, m_context->depth)), ' ');
+    if (lead.size() > 77)
+        throw TError(2, "C7 PDD -> addAsHex", "Remark message too long");
+
+    int32_t octet = *bitPosition >> 3;
+    *bitPosition = octet * 8;
+    const int32_t available = std::max<int32_t>(0, length - octet);
+    int32_t count = octetCount == -1 ? available : std::clamp<int32_t>(octetCount, 0, available);
+    if (count <= 0)
+        return;
+    if (!level) {
+        *bitPosition += count * 8;
+        return;
+    }
+    const std::size_t leadLength = lead.size();
+    std::string line = lead;
+    line.reserve(leadLength + 3 * 24);
+    int32_t onLine = 0;
+    for (; count > 0; --count, ++octet) {
+        const uint8_t v = uint8_t(readBits(data, length, *bitPosition, 8));
+        *bitPosition += 8;
+        const bool flush = int32_t(leadLength) + 3 * onLine + 6 >= 70;
+        line += kHex[v >> 4];
+        line += kHex[v & 15];
+        line += ' ';
+        ++onLine;
+        if (flush) {
+            level->addLine(list, line);
+            if (mark)
+                level->markLine(list);
+            line.assign(leadLength, ' ');
+            onLine = 0;
+        }
+    }
+    if (onLine > 0) {
+        level->addLine(list, line);
+        if (mark)
+            level->markLine(list);
+    }
+}
+
+int32_t TProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                 CTree* tree, int32_t* bitPosition, std::string* remark)
+{
+    static constexpr const char* kWhere = "TProtocol :: decodeMessage";
+    m_remark.clear();
+    const int32_t start = bitPosition ? *bitPosition : 0;
+    if (level)
+        level->setTitle(m_name.c_str());
+    m_context->startBit = start;
+    m_context->remaining = length - start / 8;
+    const int mainId = findIdByName("MAIN");
+    if (mainId < 0)
+        throw TError(0, kWhere, "MAIN component ID not found");
+    TComponent* main = getComponent(mainId);
+    if (!main)
+        throw TError(0, kWhere, "MAIN component not found");
+    int32_t position = start;
+    const int32_t result = main->decode(data, length, &position, level, tree, nullptr);
+    if (bitPosition)
+        *bitPosition = position;
+    int32_t hexPosition = start;
+    addAsHex(data, length, &hexPosition, (position - start) / 8, level, LevelMessage::Hex, "   ",
+             0);
+    emitOutputItems(tree);
+    if (remark && !m_remark.empty())
+        *remark += m_remark;
+    return result;
+}
+
+int32_t TProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree,
+                                 int32_t bitPosition)
+{
+    static constexpr const char* kWhere = "TProtocol :: encodeMessage";
+    const int mainId = findIdByName("MAIN");
+    if (mainId < 0)
+        throw TError(0, kWhere, "MAIN component ID not found");
+    TComponent* main = getComponent(mainId);
+    if (!main)
+        throw TError(0, kWhere, "MAIN component not found");
+    const int index = tree ? tree->GetTreeIdById(mainId) : -1;
+    if (index < 0)
+        throw TError(0, kWhere, "MAIN component value not found in Component Tree");
+    int32_t position = bitPosition;
+    main->encode(buffer, size, &position, tree, index);
+    return position / 8;
+}
+
+int32_t TProtocol::getNextProtocol(const CTree* tree) const
+{
+    for (const NextProtocolCondition& c : m_nextProtocol) {
+        if (c.condition && c.condition->evaluate(tree) != 0)
+            return c.protocolId;
+    }
+    return -1;
+}
+
+void TProtocol::setNextProtocolConditions(std::vector<NextProtocolCondition> conditions)
+{
+    m_nextProtocol = std::move(conditions);
+}
+
+void TProtocol::addOutputItem(std::unique_ptr<OutputItem> item)
+{
+    if (item)
+        m_outputItems.push_back(std::move(item));
+}
+
+void TProtocol::clearOutputItems() { m_outputItems.clear(); }
+
+void TProtocol::emitOutputItems(const CTree* tree)
+{
+    for (const auto& item : m_outputItems) {
+        if (item->condition && item->condition->evaluate(tree) == 0)
+            continue;
+        const int32_t value = item->value ? item->value->evaluate(tree) : 0;
+        const char* text = nullptr;
+        if (const StrCond* table = item->table())
+            text = table->find(uint32_t(value), nullptr);
+        addRemark(format("%s:%s:%i:\"%s\"", m_layerName.c_str(), item->name.c_str(), value,
+                         text ? text : "")
+                      .c_str());
+    }
+}
+
+void TProtocol::setSignals(std::vector<std::unique_ptr<TSignal>> signals)
+{
+    m_signals = std::move(signals);
+}
+
+std::unique_ptr<CTree> TProtocol::makeSignalTree(int32_t signalId)
+{
+    const TSignal* signal = nullptr;
+    for (const auto& s : m_signals) {
+        if (s && s->id == signalId)
+            signal = s.get();
+    }
+    if (!signal)
+        return nullptr;
+    auto tree = std::make_unique<CTree>(this);
+    if (!signal->octets.empty() && signal->assignments.empty()) {
+        std::vector<uint8_t> raw;
+        for (const auto& e : signal->octets) {
+            if (raw.size() >= CTree::kMaxRawOctets)
+                break;
+            raw.push_back(uint8_t(e ? e->evaluate(tree.get()) : 0));
+        }
+        tree->setRawOctets(raw);
+        return tree;
+    }
+    for (const SignalAssignment& a : signal->assignments) {
+        CTree* into = tree.get();
+        int id = a.componentId;
+        if (a.path && a.path->count() > 0) {
+            const auto ids = a.path->ids();
+            for (std::size_t i = 0; i + 1 < ids.size(); ++i) {
+                CTree* branch = into->GetBranchById(ids[i]);
+                if (!branch) {
+                    if (into->GetTreeIdById(ids[i]) < 0)
+                        into->AddComponent(ids[i], 0);
+                    branch = into->CreateBranchById(ids[i]);
+                }
+                into = branch;
+            }
+            id = ids.back();
+        }
+        if (a.text) {
+            for (const char c : *a.text)
+                into->AddComponent(id, uint32_t(static_cast<unsigned char>(c)));
+        } else {
+            for (const auto& e : a.values)
+                into->AddComponent(id, uint32_t(e ? e->evaluate(tree.get()) : 0));
+        }
+    }
+    return tree;
+}
+
+int32_t TProtocol::matchSignal(int32_t signalId, const CTree* tree) const
+{
+    for (const auto& s : m_signals) {
+        if (s && s->id == signalId)
+            return s->match ? s->match->evaluate(tree) : 0;
+    }
+    return 0;
+}
+
+void TProtocol::addRemark(const char* text)
+{
+    if (m_remark.empty())
+        m_remark = "\n";
+    m_remark += '\n';
+    if (text)
+        m_remark += text;
+}
+
+bool TProtocol::takeReceived(uint8_t* buffer, int32_t* length)
+{
+    if (m_receivedLength == 0 || !length)
+        return false;
+    const int32_t n = std::clamp<int32_t>(*length, 0, m_receivedLength);
+    if (n > 0 && buffer)
+        std::memcpy(buffer, m_received.data(), std::size_t(n));
+    *length = m_receivedLength;
+    return true;
+}
+
+bool TProtocol::putReceived(const uint8_t* data, int32_t length)
+{
+    if (m_receivedLength != 0 || length < 0 || length > kMailboxSize || (length > 0 && !data))
+        return false;
+    if (length > 0)
+        std::memcpy(m_received.data(), data, std::size_t(length));
+    m_receivedLength = length;
+    return true;
+}
+
+bool TProtocol::putToSend(const uint8_t* data, int32_t length)
+{
+    if (m_toSendLength != 0 || length < 0 || length > kMailboxSize || (length > 0 && !data))
+        return false;
+    if (length > 0)
+        std::memcpy(m_toSend.data(), data, std::size_t(length));
+    m_toSendLength = length;
+    return true;
+}
+
+bool TProtocol::takeToSend(uint8_t* buffer, int32_t* length)
+{
+    if (m_toSendLength == 0 || !length)
+        return false;
+    const int32_t n = std::clamp<int32_t>(*length, 0, m_toSendLength);
+    if (n > 0 && buffer)
+        std::memcpy(buffer, m_toSend.data(), std::size_t(n));
+    *length = m_toSendLength;
+    m_toSendLength = 0;
+    return true;
 }
 
 } // namespace engine

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "base.h"
+#include "bitio.h"
 #include "component.h"
+#include "message.h"
+#include "signal.h"
 
 #include <array>
 #include <cstdint>
@@ -56,6 +59,61 @@ public:
     TComponent* getComponent(int id) const;
     int getComponentIdOfName(int nameId) const { return nameId; }
 
+    // A later message of the same type replaces (and destroys) the earlier one.
+    virtual void AddMessage(std::unique_ptr<TMessage> message);
+    // Null outside 0-255 or for an empty slot.
+    TMessage* getMessage(int type) const;
+
+    // The readers and writers of the protocol's bit order.
+    uint32_t readBits(const uint8_t* data, int32_t length, int32_t bitPosition,
+                      int32_t bitCount) const
+    {
+        return engine::readBits(m_bitOrder, data, length, bitPosition, bitCount);
+    }
+    void writeBits(uint8_t* buffer, int32_t size, int32_t bitPosition, int32_t bitCount,
+                   uint32_t value) const
+    {
+        engine::writeBits(m_bitOrder, buffer, size, bitPosition, bitCount, value);
+    }
+
+    // Dumps octets in hex from the octet that holds *bitPosition; octetCount -1 is all
+    // octets to the end. A null prefix is five blanks plus two per depth.
+    void addAsHex(const uint8_t* data, int32_t length, int32_t* bitPosition, int32_t octetCount,
+                  LevelMessage* level, int list, const char* prefix, int mark);
+
+    // Decodes the message from the component MAIN.
+    virtual int32_t decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                  CTree* tree, int32_t* bitPosition, std::string* remark);
+    // Encodes MAIN's entry of the tree; the final bit position div 8.
+    virtual int32_t encodeMessage(uint8_t* buffer, int32_t size, int32_t ignored, CTree* tree,
+                                  int32_t bitPosition);
+
+    // The protocol id of the first condition that holds; -1 when none.
+    int32_t getNextProtocol(const CTree* tree) const;
+    void setNextProtocolConditions(std::vector<NextProtocolCondition> conditions);
+
+    void addOutputItem(std::unique_ptr<OutputItem> item);
+    void clearOutputItems();
+    void emitOutputItems(const CTree* tree);
+
+    void setSignals(std::vector<std::unique_ptr<TSignal>> signals);
+    // The tree of the last signal with that id; null when there is none.
+    std::unique_ptr<CTree> makeSignalTree(int32_t signalId);
+    // The match condition of the first signal with that id; 0 without one.
+    int32_t matchSignal(int32_t signalId, const CTree* tree) const;
+
+    void addRemark(const char* text);
+    const std::string& remark() const { return m_remark; }
+
+    // Scenario mailboxes of at most 300 octets each.
+    static constexpr int32_t kMailboxSize = 300;
+    // On entry *length is the buffer's capacity; on return the message's length.
+    bool takeReceived(uint8_t* buffer, int32_t* length);
+    void clearReceived() { m_receivedLength = 0; }
+    bool putReceived(const uint8_t* data, int32_t length);
+    bool putToSend(const uint8_t* data, int32_t length);
+    bool takeToSend(uint8_t* buffer, int32_t* length);
+
 private:
     struct NameHash {
         using is_transparent = void;
@@ -75,6 +133,15 @@ private:
     std::array<std::optional<std::string>, kPredefinedNames> m_predefined;
     NameMap m_predefinedIndex;
     std::vector<std::unique_ptr<TComponent>> m_components;
+    std::array<std::unique_ptr<TMessage>, 256> m_messages;
+    std::vector<NextProtocolCondition> m_nextProtocol;
+    std::vector<std::unique_ptr<OutputItem>> m_outputItems;
+    std::vector<std::unique_ptr<TSignal>> m_signals;
+    std::string m_remark;
+    std::array<uint8_t, kMailboxSize> m_received{};
+    int32_t m_receivedLength = 0;
+    std::array<uint8_t, kMailboxSize> m_toSend{};
+    int32_t m_toSendLength = 0;
 };
 
 } // namespace engine

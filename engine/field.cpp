@@ -1,0 +1,281 @@
+#include "field.h"
+
+#include "attribute.h"
+#include "error.h"
+#include "fieldline.h"
+#include "format.h"
+#include "listing.h"
+#include "protocol.h"
+#include "tree.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+void appendDec(std::string& out, uint32_t v)
+{
+    char buf[12];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendHex(std::string& out, uint32_t v, int minDigits)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kHex[v & 15];
+        v >>= 4;
+    } while (v);
+    for (int i = n; i < minDigits; ++i)
+        out += '0';
+    while (n > 0)
+        out += buf[--n];
+}
+
+} // namespace
+
+Field::Field(TProtocol* protocol, FieldSpec spec)
+    : TComponent(protocol, FieldClass, spec.id), m_width(spec.width), m_value(spec.initialValue),
+      m_shortForm(spec.shortForm), m_format(spec.format), m_tableDisplay(spec.tableDisplay),
+      m_name(std::move(spec.name)), m_column(spec.column), m_columnMode(spec.columnMode),
+      m_columnText(std::move(spec.columnText))
+{
+    if (m_width < 1 || m_width > 32 || m_name.empty())
+        throw TError(0, "Field constructor",
+                     format("DB line %d: Invalid arguments in field constructor",
+                            CurrentDBLine()));
+    m_label = fieldLabel(spec.text);
+    cutText(m_columnText, TSummaryRow::kColumnLimit);
+}
+
+Field::~Field() = default;
+
+StrCond* Field::setValueTable(std::unique_ptr<StrCond> table)
+{
+    if (m_format != String)
+        return nullptr;
+    m_table = std::move(table);
+    return m_table.get();
+}
+
+int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                      LevelMessage* level, CTree* tree, const TAttribute* attributes)
+{
+    const TAttribute* multiple = nullptr;
+    const TExpression* error = nullptr;
+    for (const TAttribute* a = attributes; a; a = a->next()) {
+        switch (a->kind()) {
+        case TAttribute::Multiple:
+            if (!multiple)
+                multiple = a;
+            break;
+        case TAttribute::Optional:
+            if (a->expression() && a->expression()->evaluate(tree) == 0)
+                return 0;
+            break;
+        case TAttribute::Error:
+            if (!error)
+                error = a->expression();
+            break;
+        default: break;
+        }
+    }
+    int32_t count = 1;
+    if (multiple && multiple->expression())
+        count = multiple->expression()->evaluate(tree);
+    const bool single = multiple && multiple->singleString();
+    const char* separator = multiple ? multiple->separator().c_str() : "";
+
+    std::string item;
+    int tableError = 0;
+    if (count > 0) {
+        TProtocol* proto = protocol();
+        const int32_t depth = proto->context()->depth;
+        const std::size_t wrapColumn = std::size_t(5 + (depth > 0 ? depth : 0)) + 43;
+        const int64_t shownBits = single ? int64_t(m_width) * count : m_width;
+        std::string line;
+        bool headBuilt = false;
+        std::string valueText;
+        for (int32_t i = 1; i <= count; ++i) {
+            const int32_t position = *bitPosition;
+            if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
+                if (level) {
+                    level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+                    level->markLine(LevelMessage::FullAndShort);
+                }
+                return 0;
+            }
+            const uint32_t value = proto->readBits(data, length, position, m_width);
+            m_value = value;
+            if (tree)
+                tree->AddComponent(this, value);
+            const bool err = error && error->evaluate(tree) != 0;
+            if (level) {
+                if (!single || !headBuilt) {
+                    line = fieldLineHead(proto->bitOrder(), depth, position, m_width, shownBits,
+                                         value, m_label);
+                    headBuilt = true;
+                }
+                valueText.clear();
+                std::string piece;
+                switch (m_format) {
+                case Dec:
+                    appendDec(valueText, value);
+                    piece = valueText;
+                    if (!single)
+                        valueText += " Dec";
+                    break;
+                case Hex:
+                    if (single) {
+                        appendHex(valueText, value, 2);
+                    } else {
+                        appendHex(valueText, value, 1);
+                        valueText += " Hex";
+                    }
+                    appendHex(piece, value, 2);
+                    break;
+                case String: {
+                    if (!m_table)
+                        throw TError(0, "Codec internal error", "StrCond NULL");
+                    const char* text = m_table->find(value, &tableError);
+                    if (level->row())
+                        level->row()->setFieldError(tableError);
+                    piece = text ? text : "Unknown value";
+                    switch (m_tableDisplay) {
+                    case 1:
+                        appendHex(valueText, value, 2);
+                        valueText += " Hex: ";
+                        valueText += piece;
+                        break;
+                    case 2:
+                        appendDec(valueText, value);
+                        valueText += ": ";
+                        valueText += piece;
+                        break;
+                    default: valueText = piece; break;
+                    }
+                    break;
+                }
+                default: break;
+                }
+                if (i == 1) {
+                    item = piece;
+                } else {
+                    item += separator;
+                    item += piece;
+                }
+                if (!single) {
+                    line += valueText;
+                    level->addLine(LevelMessage::Full, line);
+                    if (err)
+                        level->markLine(LevelMessage::Full);
+                } else if (line.size() + valueText.size() <= kLineWidth) {
+                    line += valueText;
+                    if (i < count)
+                        line += separator;
+                    else {
+                        level->addLine(LevelMessage::Full, line);
+                        if (err)
+                            level->markLine(LevelMessage::Full);
+                    }
+                } else if (line.size() > wrapColumn) {
+                    level->addLine(LevelMessage::Full, line);
+                    line.assign(wrapColumn, ' ');
+                    line += valueText;
+                    if (i < count)
+                        line += separator;
+                    else {
+                        level->addLine(LevelMessage::Full, line);
+                        if (err)
+                            level->markLine(LevelMessage::Full);
+                    }
+                } else {
+                    line += valueText;
+                    level->addLine(LevelMessage::Full, line);
+                    if (i == count && err)
+                        level->markLine(LevelMessage::Full);
+                    line.assign(wrapColumn, ' ');
+                }
+                if (m_shortForm) {
+                    std::string shortPiece = "|";
+                    shortPiece += m_name;
+                    shortPiece += " = ";
+                    appendHex(shortPiece, value, 1);
+                    shortPiece += " Hex|";
+                    level->addShortForm(shortPiece.c_str());
+                }
+            }
+            *bitPosition = position + m_width;
+        }
+    }
+    if (level && m_column >= 0) {
+        const char* current = level->getColumn(m_column);
+        if (current) {
+            std::string_view prefix(m_columnText);
+            if (current[0] == '\0' && !prefix.empty() && prefix.front() == ' ')
+                prefix.remove_prefix(1);
+            if (m_columnMode == 0) {
+                std::string text(current);
+                text += prefix;
+                text += item;
+                level->setColumn(m_column, text.c_str());
+            } else if (m_columnMode == 1) {
+                std::string text(prefix);
+                text += item;
+                level->setColumn(m_column, text.c_str());
+            }
+        }
+    }
+    if (level && m_format == String && count > 0) {
+        if (tableError)
+            level->markLine(LevelMessage::Full);
+        if (level->row())
+            level->row()->setFieldError(0);
+    }
+    return int32_t(m_value);
+}
+
+void Field::write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const
+{
+    const int32_t position = *bitPosition;
+    if (position < 0 || int64_t(position) + m_width > int64_t(size) * 8)
+        throw TError(0, m_label, "Encoding:Out of stream space");
+    protocol()->writeBits(buffer, size, position, m_width, value);
+    *bitPosition = position + m_width;
+}
+
+int32_t Field::encode(uint8_t* buffer, int32_t size, int32_t* bitPosition, CTree* tree,
+                      int32_t index)
+{
+    const int32_t value = tree ? tree->GetValueOfComponentByTreeId(index) : -1;
+    write(buffer, size, bitPosition, uint32_t(value));
+    return 1;
+}
+
+int32_t Field::encodeValue(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value)
+{
+    write(buffer, size, bitPosition, value);
+    return 0;
+}
+
+std::string Field::getResult(uint32_t value) const
+{
+    switch (m_format) {
+    case Dec: return format("%u Dec", value);
+    case Hex: return format("%X Hex", value);
+    case String: {
+        if (!m_table)
+            throw TError(0, "Field :: getResult", "Condition == NULL");
+        const char* text = m_table->find(value, nullptr);
+        return text ? text : "Unknown value";
+    }
+    default: return {};
+    }
+}
+
+} // namespace engine

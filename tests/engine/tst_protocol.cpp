@@ -1,0 +1,4 @@
+#include <QtTest>
+class Placeholder : public QObject { Q_OBJECT };
+QTEST_APPLESS_MAIN(Placeholder)
+#include "tst_protocol.moc"
