@@ -66,7 +66,8 @@ void TstStack::baseSlots()
     QCOMPARE(stack.protocolForKind(0), nullptr);
     stack.KillProtocol(1);
     stack.AddComponent(1, nullptr);
-    stack.AddMessage(1, std::make_unique<engine::TMessage>());
+    engine::TProtocol owner("P", 1, "P", nullptr, nullptr);
+    stack.AddMessage(1, std::make_unique<enginetest::TestMessage>(&owner, 1));
     stack.DuplicateComponent(1, 2, 3, nullptr);
     const engine::TDecodeContext& c = stack.context();
     QCOMPARE(c.remaining + c.startBit + c.depth + c.endFlag + c.groupCode, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "component.h"
+#include "message.h"
 
 namespace enginetest {
 
@@ -20,6 +21,29 @@ public:
 
 private:
     int m_kind;
+};
+
+// A message that decodes and encodes nothing and counts its destruction.
+class TestMessage : public engine::TMessage {
+public:
+    TestMessage(engine::TProtocol* protocol, int type, int* destroyed = nullptr)
+        : TMessage(protocol, type), m_destroyed(destroyed)
+    {
+    }
+    ~TestMessage() override
+    {
+        if (m_destroyed)
+            ++*m_destroyed;
+    }
+    int32_t decode(const uint8_t*, int32_t, int32_t*, engine::LevelMessage*,
+                   engine::CTree*) override
+    {
+        return 1;
+    }
+    int32_t encode(uint8_t*, int32_t, engine::CTree*) override { return 0; }
+
+private:
+    int* m_destroyed;
 };
 
 } // namespace enginetest

@@ -33,9 +33,9 @@ void TestStack::AddComponent(int id, std::unique_ptr<engine::TComponent> compone
     existing(id, "TestStack::AddComponent").AddComponent(std::move(component));
 }
 
-void TestStack::AddMessage(int id, std::unique_ptr<engine::TMessage>)
+void TestStack::AddMessage(int id, std::unique_ptr<engine::TMessage> message)
 {
-    existing(id, "TestStack::AddMessage");
+    existing(id, "TestStack::AddMessage").AddMessage(std::move(message));
 }
 
 bool TestStack::IsProtocolLoaded(const char* fileName) const
