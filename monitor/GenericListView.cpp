@@ -1,0 +1,125 @@
+#include "GenericListView.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+const char* const Store = "zrmon";
+const char* const GroupFormat = "col%1";
+const char* const WidthKey = "width";
+const char* const VisibleKey = "visible";
+const char* const IndexKey = "index";
+const int NoValue = -1;
+
+QString group(int column)
+{
+    return QString::fromLatin1(GroupFormat).arg(column);
+}
+} // namespace
+
+GenericListView::GenericListView(CBData*, MDecoder* decoder, int maxRows, const RgbMap* rgbMap, QWidget* parent)
+    : QTreeView(parent)
+    , m_maxRows(maxRows)
+    , m_settings(QString::fromLatin1(Store), Config::User)
+    , m_decoder(decoder)
+    , m_model(new PacketWindowModel(decoder->columnTitles(), decoder, rgbMap, this))
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(true);
+    setItemsExpandable(false);
+    header()->setSectionsMovable(true);
+    header()->setStretchLastSection(false);
+    setModel(m_model);
+    applyColumnSettings();
+}
+
+GenericListView::~GenericListView()
+{
+    writeColumnSettings();
+}
+
+void GenericListView::applyColumnSettings()
+{
+    const int columns = m_model->columnCount();
+    m_storedWidths.assign(static_cast<std::size_t>(columns), NoValue);
+    std::vector<std::pair<int, int>> moves;
+    for (int i = 0; i < columns; ++i) {
+        m_settings.setGroup(group(i));
+        const int width = m_settings.readNumEntry(QString::fromLatin1(WidthKey), NoValue);
+        m_storedWidths[static_cast<std::size_t>(i)] = width < NoValue ? NoValue : width;
+        if (width > 0)
+            header()->resizeSection(i, width);
+        if (!m_settings.readBoolEntry(QString::fromLatin1(VisibleKey), true))
+            hideColumnAt(i);
+        bool ok = false;
+        const int index = m_settings.readEntry(QString::fromLatin1(IndexKey)).toInt(&ok);
+        if (ok && index >= 0 && index < columns)
+            moves.emplace_back(index, i);
+    }
+    m_settings.setGroup(QString());
+    std::stable_sort(moves.begin(), moves.end());
+    for (const auto& [index, column] : moves)
+        header()->moveSection(header()->visualIndex(column), index);
+}
+
+bool GenericListView::isColumnShown(int column) const
+{
+    return !header()->isSectionHidden(column);
+}
+
+void GenericListView::hideColumnAt(int column)
+{
+    header()->hideSection(column);
+}
+
+void GenericListView::showColumnAt(int column)
+{
+    const int stored = column < static_cast<int>(m_storedWidths.size())
+        ? m_storedWidths[static_cast<std::size_t>(column)]
+        : NoValue;
+    header()->showSection(column);
+    if (stored > 0)
+        header()->resizeSection(column, stored);
+    else if (stored == 0)
+        header()->resizeSection(column, ShownWidth);
+    else
+        header()->resizeSection(column, header()->defaultSectionSize());
+}
+
+void GenericListView::toggleColumn(int column)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    if (isColumnShown(column))
+        hideColumnAt(column);
+    else
+        showColumnAt(column);
+    viewport()->update();
+}
+
+void GenericListView::writeColumnSettings()
+{
+    const int columns = static_cast<int>(m_storedWidths.size());
+    for (int i = 0; i < columns && i < header()->count(); ++i) {
+        const bool shown = isColumnShown(i);
+        m_settings.setGroup(group(i));
+        m_settings.writeEntry(QString::fromLatin1(WidthKey), shown ? header()->sectionSize(i) : 0);
+        m_settings.writeEntry(QString::fromLatin1(VisibleKey), shown ? 1 : 0);
+        m_settings.writeEntry(QString::fromLatin1(IndexKey), header()->visualIndex(i));
+    }
+    m_settings.setGroup(QString());
+    m_settings.sync();
+}
+
+void GenericListView::reportTraceError(const char* where, const char* what)
+{
+    qDebug("%s: %s", where, what);
+    if (m_traceErrorSent)
+        return;
+    m_traceErrorSent = true;
+    emit traceError(QString::fromLocal8Bit(what));
+}

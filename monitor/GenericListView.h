@@ -1,0 +1,53 @@
+#pragma once
+// The base of the packet lists: a flat QTreeView whose columns come from the decoding
+// front end and whose widths, visibility and order persist in the store "zrmon",
+// groups "col%1", keys "width", "visible" and "index".
+
+#include "Config.h"
+#include "PacketWindowModel.h"
+
+#include <QTreeView>
+
+#include <vector>
+
+class CBData;
+class MDecoder;
+
+class GenericListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    static constexpr int ShownWidth = 100;
+
+    GenericListView(CBData* buffer, MDecoder* decoder, int maxRows, const RgbMap* rgbMap, QWidget* parent);
+    ~GenericListView() override;
+
+    PacketWindowModel* packetModel() const { return m_model; }
+    MDecoder* decoder() const { return m_decoder; }
+    bool isColumnShown(int column) const;
+
+    // Emitted at most once per view, when the trace cannot be read.
+    Q_SIGNAL void traceError(const QString& what);
+
+public slots:
+    void toggleColumn(int column);
+    virtual void deselectAll() {}
+
+protected:
+    // Writes the debug line and emits traceError once.
+    void reportTraceError(const char* where, const char* what);
+    int maxRows() const { return m_maxRows; }
+
+private:
+    void applyColumnSettings();
+    void hideColumnAt(int column);
+    void showColumnAt(int column);
+    void writeColumnSettings();
+
+    int m_maxRows;
+    Config m_settings;
+    MDecoder* m_decoder;
+    PacketWindowModel* m_model;
+    std::vector<int> m_storedWidths;
+    bool m_traceErrorSent = false;
+};
