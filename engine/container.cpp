@@ -305,6 +305,12 @@ int32_t TContainer::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
         TComponent* component = proto->getComponent(part.componentId);
         if (!component)
             continue;
+        if (!part.attributes) {
+            detail::setEndFlag(proto, *bitPosition);
+            component->decode(data, length, bitPosition, current, b.branch, nullptr);
+            detail::setEndFlag(proto, *bitPosition);
+            continue;
+        }
         const detail::PartAttributes pa(part.attributes.get(), b.branch, true);
         if (pa.presentFalse)
             continue;

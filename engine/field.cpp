@@ -8,8 +8,10 @@
 #include "protocol.h"
 #include "tree.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 
@@ -36,6 +38,76 @@ void appendHex(std::string& out, uint32_t v, int minDigits)
     while (n > 0)
         out += buf[--n];
 }
+
+// Dec, Hex or a table text by the table display; single strings show bare numbers.
+void appendValueText(std::string& out, int format, int display, uint32_t value,
+                     std::string_view text, bool single)
+{
+    switch (format) {
+    case Field::Dec:
+        appendDec(out, value);
+        if (!single)
+            out += " Dec";
+        break;
+    case Field::Hex:
+        if (single) {
+            appendHex(out, value, 2);
+        } else {
+            appendHex(out, value, 1);
+            out += " Hex";
+        }
+        break;
+    case Field::String:
+        switch (display) {
+        case 1:
+            appendHex(out, value, 2);
+            out += " Hex: ";
+            break;
+        case 2:
+            appendDec(out, value);
+            out += ": ";
+            break;
+        default: break;
+        }
+        out += text;
+        break;
+    default: break;
+    }
+}
+
+// One value's line, rendered when it is first read.
+class FieldLine final : public DeferredText {
+public:
+    FieldLine(int bitOrder, int32_t depth, int32_t position, int32_t width, uint32_t value,
+              int format, int display, const std::string& label, const char* tableText)
+        : m_bitOrder(bitOrder), m_depth(depth), m_position(position), m_width(width),
+          m_value(value), m_format(format), m_display(display)
+    {
+        const std::size_t n = std::min(label.size(), sizeof m_label - 1);
+        std::memcpy(m_label, label.data(), n);
+        m_label[n] = '\0';
+        if (tableText)
+            m_tableText = tableText;
+    }
+    std::string render() const override
+    {
+        std::string line = fieldLineHead(m_bitOrder, m_depth, m_position, m_width, m_width,
+                                         m_value, m_label);
+        appendValueText(line, m_format, m_display, m_value, m_tableText, false);
+        return line;
+    }
+
+private:
+    int m_bitOrder;
+    int32_t m_depth;
+    int32_t m_position;
+    int32_t m_width;
+    uint32_t m_value;
+    int m_format;
+    int m_display;
+    char m_label[31];
+    std::string m_tableText;
+};
 
 } // namespace
 
@@ -116,90 +188,69 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                 tree->AddComponent(this, value);
             const bool err = error && error->evaluate(tree) != 0;
             if (level) {
-                if (!single || !headBuilt) {
-                    line = fieldLineHead(proto->bitOrder(), depth, position, m_width, shownBits,
-                                         value, m_label);
-                    headBuilt = true;
-                }
-                valueText.clear();
-                std::string piece;
-                switch (m_format) {
-                case Dec:
-                    appendDec(valueText, value);
-                    piece = valueText;
-                    if (!single)
-                        valueText += " Dec";
-                    break;
-                case Hex:
-                    if (single) {
-                        appendHex(valueText, value, 2);
-                    } else {
-                        appendHex(valueText, value, 1);
-                        valueText += " Hex";
-                    }
-                    appendHex(piece, value, 2);
-                    break;
-                case String: {
+                const char* text = nullptr;
+                if (m_format == String) {
                     if (!m_table)
                         throw TError(0, "Codec internal error", "StrCond NULL");
-                    const char* text = m_table->find(value, &tableError);
+                    text = m_table->find(value, &tableError);
                     if (level->row())
                         level->row()->setFieldError(tableError);
-                    piece = text ? text : "Unknown value";
-                    switch (m_tableDisplay) {
-                    case 1:
-                        appendHex(valueText, value, 2);
-                        valueText += " Hex: ";
-                        valueText += piece;
-                        break;
-                    case 2:
-                        appendDec(valueText, value);
-                        valueText += ": ";
-                        valueText += piece;
-                        break;
-                    default: valueText = piece; break;
+                    if (!text)
+                        text = "Unknown value";
+                }
+                if (m_column >= 0) {
+                    if (i > 1)
+                        item += separator;
+                    switch (m_format) {
+                    case Dec: appendDec(item, value); break;
+                    case Hex: appendHex(item, value, 2); break;
+                    case String: item += text; break;
+                    default: break;
                     }
-                    break;
-                }
-                default: break;
-                }
-                if (i == 1) {
-                    item = piece;
-                } else {
-                    item += separator;
-                    item += piece;
                 }
                 if (!single) {
-                    line += valueText;
-                    level->addLine(LevelMessage::Full, line);
+                    level->addLine(LevelMessage::Full,
+                                   std::make_shared<const FieldLine>(
+                                       proto->bitOrder(), depth, position, m_width, value,
+                                       m_format, m_tableDisplay, m_label, text));
                     if (err)
                         level->markLine(LevelMessage::Full);
-                } else if (line.size() + valueText.size() <= kLineWidth) {
-                    line += valueText;
-                    if (i < count)
-                        line += separator;
-                    else {
-                        level->addLine(LevelMessage::Full, line);
-                        if (err)
-                            level->markLine(LevelMessage::Full);
-                    }
-                } else if (line.size() > wrapColumn) {
-                    level->addLine(LevelMessage::Full, line);
-                    line.assign(wrapColumn, ' ');
-                    line += valueText;
-                    if (i < count)
-                        line += separator;
-                    else {
-                        level->addLine(LevelMessage::Full, line);
-                        if (err)
-                            level->markLine(LevelMessage::Full);
-                    }
                 } else {
-                    line += valueText;
-                    level->addLine(LevelMessage::Full, line);
-                    if (i == count && err)
-                        level->markLine(LevelMessage::Full);
-                    line.assign(wrapColumn, ' ');
+                    if (!headBuilt) {
+                        line = fieldLineHead(proto->bitOrder(), depth, position, m_width,
+                                             shownBits, value, m_label);
+                        headBuilt = true;
+                    }
+                    valueText.clear();
+                    appendValueText(valueText, m_format, m_tableDisplay, value,
+                                    text ? std::string_view(text) : std::string_view(), true);
+                    if (line.size() + valueText.size() <= kLineWidth) {
+                        line += valueText;
+                        if (i < count)
+                            line += separator;
+                        else {
+                            level->addLine(LevelMessage::Full, line);
+                            if (err)
+                                level->markLine(LevelMessage::Full);
+                        }
+                    } else if (line.size() > wrapColumn) {
+                        level->addLine(LevelMessage::Full, line);
+                        line.assign(wrapColumn, ' ');
+                        line += valueText;
+                        if (i < count)
+                            line += separator;
+                        else {
+                            level->addLine(LevelMessage::Full, line);
+                            if (err)
+                                level->markLine(LevelMessage::Full);
+                        }
+                    } else {
+                        line += valueText;
+                        level->addLine(LevelMessage::Full, line);
+                        if (i == count && err)
+                            level->markLine(LevelMessage::Full);
+                        line.assign(wrapColumn, ' ');
+                    }
                 }
                 if (m_shortForm) {
                     std::string shortPiece = "|";
