@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   bison tshark xvfb xauth tzdata libbenchmark-dev
-  qtkeychain-qt6-dev python3
+  qtkeychain-qt6-dev python3 fonts-dejavu-core
 )
 
 install_packages() {
