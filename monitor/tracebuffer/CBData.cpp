@@ -11,16 +11,24 @@ CBData::~CBData() = default;
 
 void CBData::first()
 {
-    m_cursor = std::make_unique<iterator>(m_buffer.begin());
+    m_cursor = std::make_unique<Spot>();
+    m_cursor->pos = m_buffer.header()->tail();
     m_noFreeSpace = m_buffer.free_space() == 0;
 }
 
-bool CBData::parkUnlessOnRecord(iterator& it) const
+bool CBData::stepUnchecked(Spot& s, const Buffer::View& v) const
 {
-    if (it.valid())
+    if (!Buffer::validIn(v, s.pos))
+        return park(s, v);
+    return stepFrom(s, v, m_buffer.recordIn(v, s.pos));
+}
+
+bool CBData::parkUnlessOnRecord(Spot& s) const
+{
+    const Buffer::View v = m_buffer.view();
+    if (s.holds(v) || Buffer::validIn(v, s.pos))
         return true;
-    it.pos = m_buffer.header()->head();
-    return false;
+    return park(s, v);
 }
 
 int CBData::count()
@@ -65,25 +73,26 @@ CBData::Snapshot CBData::snapshot() const
     return Snapshot{h->head(), h->tail(), h->size(), h->full()};
 }
 
-bool CBData::place(iterator& it, unsigned n) const
+bool CBData::place(Spot& s, unsigned n) const
 {
+    s = Spot{};
     if (m_indexed && snapshot() == m_seen) {
         if (n >= m_counted) {
-            it = iterator(&m_buffer, m_buffer.header()->head());
+            s.pos = m_buffer.header()->head();
             return false;
         }
-        it = iterator(&m_buffer, m_index[n / m_stride]);
+        s.pos = m_index[n / m_stride];
         for (unsigned k = n % m_stride; k > 0; --k) {
-            if (!step(it))
+            if (!step(s))
                 return false;
         }
-        return parkUnlessOnRecord(it);
+        return parkUnlessOnRecord(s);
     }
-    it = m_buffer.begin();
-    if (!parkUnlessOnRecord(it))
+    s.pos = m_buffer.header()->tail();
+    if (!parkUnlessOnRecord(s))
         return false;
     for (unsigned i = 0; i < n; ++i) {
-        if (!step(it))
+        if (!step(s))
             return false;
     }
     return true;
@@ -92,7 +101,7 @@ bool CBData::place(iterator& it, unsigned n) const
 bool CBData::seek(unsigned n)
 {
     if (!m_cursor)
-        m_cursor = std::make_unique<iterator>();
+        m_cursor = std::make_unique<Spot>();
     return place(*m_cursor, n);
 }
 

@@ -25,28 +25,55 @@ public:
     static constexpr unsigned IndexStride = 256;
     static constexpr std::size_t MaxIndexEntries = std::size_t(1) << 20;
 
+    // A walk position: the offset, and the record there once a step has checked it
+    // under the header words in seen. A call whose header words still equal seen
+    // uses that record as it is; any other call checks afresh.
+    // (The words are kept one by one: copied as one block, the store of a View
+    // stalls the next load of it.)
+    struct Spot {
+        std::uint32_t pos = 0;
+        const BinPacket* record = nullptr;
+        std::uint32_t seenHead = 0;
+        std::uint32_t seenTail = 0;
+        std::uint32_t seenSize = 0;
+        bool seenFull = false;
+
+        bool holds(const Buffer::View& v) const
+        {
+            return record && seenHead == v.head && seenTail == v.tail && seenSize == v.size && seenFull == v.full;
+        }
+        void keep(const BinPacket* p, const Buffer::View& v)
+        {
+            record = p;
+            seenHead = v.head;
+            seenTail = v.tail;
+            seenSize = v.size;
+            seenFull = v.full;
+        }
+    };
+
     // A read cursor of its own that shares the offset index. Several can walk at
     // once; none moves the shared cursor.
     class Cursor {
     public:
         bool seek(unsigned n)
         {
-            m_placed = m_owner->place(m_it, n);
+            m_placed = m_owner->place(m_spot, n);
             return m_placed;
         }
         bool next()
         {
-            m_placed = m_placed && m_owner->step(m_it);
+            m_placed = m_placed && m_owner->step(m_spot);
             return m_placed;
         }
         // The record under the cursor, or null when it stands on none.
-        const BinPacket* current() const { return m_placed ? m_it.packet() : nullptr; }
+        const BinPacket* current() const { return m_placed ? m_owner->recordAt(m_spot) : nullptr; }
 
     private:
         friend class CBData;
         explicit Cursor(const CBData* owner);
         const CBData* m_owner;
-        iterator m_it;
+        mutable Spot m_spot;
         bool m_placed = false;
     };
 
@@ -70,7 +97,7 @@ public:
     // Advances; false (cursor parked at head) when it stands on no record.
     bool next() { return m_cursor && step(*m_cursor); }
     // The record under the cursor, or null (also before first()).
-    const BinPacket* current() const { return m_cursor ? m_cursor->packet() : nullptr; }
+    const BinPacket* current() const { return m_cursor ? recordAt(*m_cursor) : nullptr; }
     // Walks the whole ring once, counts its records and builds the index. Leaves the
     // cursor parked. Throws IntegrityError on a bad record.
     int count();
@@ -92,25 +119,73 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot() const;
-    // Places it on packet n by the index, or by a walk from tail when the header has
+    // Places s on packet n by the index, or by a walk from tail when the header has
     // changed since count(). False when there is no packet n.
-    bool place(iterator& it, unsigned n) const;
-    bool parkUnlessOnRecord(iterator& it) const;
-    // Advances it; false (parked at head) when it then stands on no record.
-    bool step(iterator& it) const
+    bool place(Spot& s, unsigned n) const;
+    bool parkUnlessOnRecord(Spot& s) const;
+
+    // The record at s, or null when s.pos holds none.
+    const BinPacket* recordAt(Spot& s) const
     {
         const Buffer::View v = m_buffer.view();
-        if (Buffer::validIn(v, it.pos)) {
-            it.pos = m_buffer.stepIn(v, it.pos, true);
-            if (Buffer::validIn(v, it.pos))
-                return true;
+        if (s.holds(v))
+            return s.record;
+        if (!Buffer::validIn(v, s.pos))
+            return nullptr;
+        s.keep(m_buffer.recordIn(v, s.pos), v);
+        return s.record;
+    }
+
+    // Advances s; false (parked at head) when it then stands on no record. The
+    // header words are loaded once, and the record stepped onto is checked once and
+    // left in s for current().
+    bool step(Spot& s) const
+    {
+        const Buffer::View v = m_buffer.view();
+        if (!s.holds(v)) [[unlikely]]
+            return stepUnchecked(s, v);
+        return stepFrom(s, v, s.record);
+    }
+    // step() from a position not yet checked under v.
+    bool stepUnchecked(Spot& s, const Buffer::View& v) const;
+    // step() from the checked record p at s.pos.
+    bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
+    {
+        // p fits the data area, so end <= size.
+        const std::uint32_t pos = s.pos;
+        const std::uint32_t end = pos + Buffer::RecordHeaderSize + p->body_size();
+        if (pos < v.head && end > v.head) [[unlikely]]
+            Buffer::passingOverHead();
+        std::uint32_t next = end;
+        if (v.size - end < Buffer::MaxPacketSize) {
+            // Wrapping round from below head can only come from a broken ring.
+            if (pos < v.head) [[unlikely]]
+                Buffer::badRecord(pos);
+            next = 0;
         }
-        it.pos = v.head;
+        // The step from a record lands on head or on the next record.
+        if (next == v.head) [[unlikely]]
+            return park(s, v);
+        const auto* q = reinterpret_cast<const BinPacket*>(m_buffer.data() + next);
+        const std::uint32_t room = v.size - next;
+        if (room < Buffer::RecordHeaderSize) [[unlikely]]
+            Buffer::badRecord(next);
+        const unsigned length = Buffer::RecordHeaderSize + q->body_size();
+        if (length > Buffer::MaxPacketSize || length > room) [[unlikely]]
+            Buffer::badRecord(next);
+        s.pos = next;
+        s.keep(q, v);
+        return true;
+    }
+    static bool park(Spot& s, const Buffer::View& v)
+    {
+        s.pos = v.head;
+        s.record = nullptr;
         return false;
     }
 
     Buffer m_buffer;
-    std::unique_ptr<iterator> m_cursor;
+    std::unique_ptr<Spot> m_cursor;
     bool m_noFreeSpace = false;
 
     std::vector<std::uint32_t> m_index;

@@ -51,14 +51,16 @@ public:
     static constexpr unsigned MinSize = MaxPacketSize - 1;               // 299, the empty linear image
     static constexpr unsigned RecordHeaderSize = 12;
 
+    // The walk errors, also thrown by readers that step on their own.
+    [[noreturn]] static void badRecord(std::uint32_t pos);
+    [[noreturn]] static void passingOverHead();
+
 protected:
     // Checks an existing header against the mapped length; throws InvalidCBInfo.
     static CBInfo* attachHeader(void* memory, std::size_t mappedLength);
     // Writes an empty ring's header into total_size bytes; throws BufferTooSmall.
     static CBInfo* createHeader(CBInfo* memory, std::uint64_t totalSize);
 
-    [[noreturn]] static void badRecord(std::uint32_t pos);
-    [[noreturn]] static void passingOverHead();
     [[noreturn]] static void passingOverEnd();
     [[noreturn]] static void noRoomAtHead(std::uint32_t head);
     [[noreturn]] static void locked(const char* operation);
@@ -151,8 +153,17 @@ public:
         std::uint32_t tail;
         std::uint32_t size;
         bool full;
+        bool operator==(const View&) const = default;
     };
-    View view() const { return View{m_header->head(), m_header->tail(), m_header->size(), m_header->full() == 1}; }
+    View view() const
+    {
+        // One read of the pointer: each acquire load would make the compiler read it again.
+        const CBInfo* h = m_header;
+        const std::uint32_t head = h->head();
+        const std::uint32_t tail = h->tail();
+        const std::uint32_t size = h->size();
+        return View{head, tail, size, h->full() == 1};
+    }
 
     static bool validIn(const View& v, std::uint32_t pos)
     {
@@ -185,6 +196,8 @@ public:
         return m_header->head() + length;
     }
 
+    // The header words are loaded once and the drops are worked out on local copies;
+    // tail and full are stored once before the copy, head with release after it.
     void push(const P* packet)
     {
         if (m_header->locked())
@@ -192,21 +205,46 @@ public:
         const unsigned length = RecordHeaderSize + packet->body_size();
         if (length > m_header->max_packet_size())
             tooBig();
+        const View v = view();
         // A linear image's data area can be smaller than a record; dropping cannot help.
-        if (length > m_header->size())
+        if (length > v.size)
             overflow();
-        if (free_space() < length) {
+        std::uint32_t tail = v.tail;
+        if (freeIn(v.head, tail, v.size, v.full) < length) {
             if (m_header->overwrite() != 1)
                 overflow();
-            drop_until(length);
+            if (m_header->locked())
+                locked("drop_until");
+            if (v.size > m_capacity)
+                badRecord(tail);
+            bool dropped = false;
+            try {
+                // drop() while the record does not fit; the ring empties before that can fail.
+                do {
+                    if (!(v.full && !dropped) && v.head == tail)
+                        underflow();
+                    tail = dropStep(v, tail);
+                    dropped = true;
+                } while (freeIn(v.head, tail, v.size, false) < length);
+            } catch (...) {
+                // The records dropped before the failure stay dropped.
+                if (dropped) {
+                    m_header->setTail(tail);
+                    m_header->setFull(0);
+                }
+                throw;
+            }
+            m_header->setTail(tail);
+            m_header->setFull(0);
         }
-        const std::uint32_t head = m_header->head();
-        if (std::uint64_t(head) + length > std::min(m_header->size(), m_capacity))
+        const std::uint32_t head = v.head;
+        if (std::uint64_t(head) + length > std::min(v.size, m_capacity))
             noRoomAtHead(head);
         std::memcpy(m_data + head, packet, length);
-        const std::uint32_t newHead = next_head(length);
+        const std::uint32_t newHead
+            = std::int64_t(v.size) - length - head < std::int64_t(MaxPacketSize) ? 0 : head + length;
         m_header->setHead(newHead);
-        if (newHead == m_header->tail())
+        if (newHead == tail)
             m_header->setFull(1);
     }
 
@@ -283,6 +321,32 @@ public:
     }
 
 private:
+    static std::uint32_t freeIn(std::uint32_t head, std::uint32_t tail, std::uint32_t size, bool full)
+    {
+        if (full)
+            return 0;
+        return head < tail ? tail - head : size - head + tail;
+    }
+
+    // The tail after dropping the record at tail: the checks of recordIn and stepIn
+    // in one, for a size already known to fit the mapping.
+    std::uint32_t dropStep(const View& v, std::uint32_t tail) const
+    {
+        if (tail > v.size || v.size - tail < RecordHeaderSize)
+            badRecord(tail);
+        const unsigned length = RecordHeaderSize + reinterpret_cast<const P*>(m_data + tail)->body_size();
+        if (length > MaxPacketSize || length > v.size - tail)
+            badRecord(tail);
+        const std::uint32_t end = tail + length;
+        if (tail < v.head && end > v.head)
+            passingOverHead();
+        if (v.size - end >= MaxPacketSize)
+            return end;
+        if (tail < v.head)
+            badRecord(tail);
+        return 0;
+    }
+
     CBInfo* m_header;
     unsigned char* m_data;
     std::uint32_t m_capacity;
