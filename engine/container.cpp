@@ -105,6 +105,19 @@ TComponent* required(TProtocol* protocol, int id, const char* text)
     return c;
 }
 
+namespace {
+
+TComponent* requiredLength(TProtocol* protocol, int id, const char* owner)
+{
+    TComponent* c = protocol->getComponent(id);
+    if (!c)
+        throw TError(0, "Codec internal error",
+                     format("%s :: decode - can not find length", owner));
+    return c;
+}
+
+} // namespace
+
 void decodePart(TProtocol* protocol, TComponent* component, const PartAttributes& pa,
                 const TAttribute* attributes, int32_t count, const uint8_t* data, int32_t length,
                 int32_t* bitPosition, LevelMessage*& level, CTree* branch, const char* owner)
@@ -113,9 +126,8 @@ void decodePart(TProtocol* protocol, TComponent* component, const PartAttributes
     const bool hasLength = pa.lengthIdent || pa.lengthExpr;
     int32_t unit = 0;
     if (pa.lengthIdent) {
-        TComponent* lengthComponent = required(
-            protocol, pa.lengthIdent->componentId(),
-            format("%s :: decode - can not find length", owner).c_str());
+        TComponent* lengthComponent =
+            requiredLength(protocol, pa.lengthIdent->componentId(), owner);
         unit = lengthComponent->decode(data, length, bitPosition, level, branch, nullptr);
     } else if (pa.lengthExpr) {
         unit = pa.lengthExpr->expression() ? pa.lengthExpr->expression()->evaluate(branch) : 0;
@@ -160,21 +172,7 @@ void decodePart(TProtocol* protocol, TComponent* component, const PartAttributes
 const TConstructed::Part* selectAlternative(const TConstructed& c, int32_t value,
                                             const CTree* branch)
 {
-    if (value >= 0) {
-        for (int i = 0; i < c.partCount(); ++i) {
-            const TAttribute* a = c.part(i).attributes ? c.part(i).attributes->find(TAttribute::Tag)
-                                                       : nullptr;
-            if (a && a->expression() && a->expression()->evaluate(branch) == value)
-                return &c.part(i);
-        }
-    }
-    for (int i = 0; i < c.partCount(); ++i) {
-        const TAttribute* a =
-            c.part(i).attributes ? c.part(i).attributes->find(TAttribute::Tag) : nullptr;
-        if (a && !a->expression())
-            return &c.part(i);
-    }
-    return nullptr;
+    return c.select(value, branch);
 }
 
 int32_t unitEnd(const TProtocol* protocol, int32_t position, int32_t length)
@@ -254,8 +252,49 @@ TConstructed::TConstructed(TProtocol* protocol, int cls, int id, std::string tex
 
 TConstructed::~TConstructed() = default;
 
+const TConstructed::Part* TConstructed::select(int32_t value, const CTree* branch) const
+{
+    if (!m_selectors) {
+        // Constant selectors are looked up by value; any other expression is evaluated.
+        auto table = std::make_unique<Selectors>();
+        for (int i = 0; i < partCount(); ++i) {
+            const TAttribute* a = part(i).attributes ? part(i).attributes->find(TAttribute::Tag)
+                                                     : nullptr;
+            if (!a)
+                continue;
+            const TExpression* e = a->expression();
+            if (!e) {
+                if (table->defaultPart < 0)
+                    table->defaultPart = i;
+            } else if (e->kind() == ExprKind::Const) {
+                table->byValue.try_emplace(static_cast<const TConstExpr*>(e)->value(), i);
+            } else {
+                table->constantOnly = false;
+            }
+        }
+        m_selectors = std::move(table);
+    }
+    const Selectors& t = *m_selectors;
+    if (value >= 0) {
+        if (t.constantOnly) {
+            auto it = t.byValue.find(value);
+            if (it != t.byValue.end())
+                return &part(it->second);
+        } else {
+            for (int i = 0; i < partCount(); ++i) {
+                const TAttribute* a = part(i).attributes ? part(i).attributes->find(TAttribute::Tag)
+                                                         : nullptr;
+                if (a && a->expression() && a->expression()->evaluate(branch) == value)
+                    return &part(i);
+            }
+        }
+    }
+    return t.defaultPart >= 0 ? &part(t.defaultPart) : nullptr;
+}
+
 void TConstructed::addSubcomponent(int componentId, std::unique_ptr<TAttribute> attributes)
 {
+    m_selectors.reset();
     if (int(m_parts.size()) >= kMaxParts) {
         if (componentClass() == ContainerClass)
             throw TError(0, "Add subcomponent",

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,10 @@ public:
     void setIndent(int32_t indent) { m_indent = indent; }
     int kind() const override { return 0; }
 
+    // The alternative for a tag value: the first part whose selector equals it, else the
+    // first DEFAULT part (also for a negative value); null when none.
+    const Part* select(int32_t value, const CTree* branch) const;
+
 protected:
     TConstructed(TProtocol* protocol, int cls, int id, std::string text);
 
@@ -41,6 +46,14 @@ protected:
     std::vector<Part> m_parts;
     std::string m_text;
     int32_t m_indent = 0;
+
+private:
+    struct Selectors {
+        std::unordered_map<int32_t, int> byValue;
+        int defaultPart = -1;
+        bool constantOnly = true;
+    };
+    mutable std::unique_ptr<Selectors> m_selectors;
 };
 
 // CONTAINER and PARAMETER bodies: the parts in order.

@@ -169,7 +169,8 @@ void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPositi
     line.reserve(leadLength + 3 * 24);
     int32_t onLine = 0;
     for (; count > 0; --count, ++octet) {
-        const uint8_t v = uint8_t(readBits(data, length, *bitPosition, 8));
+        // A whole octet reads the same in both bit orders.
+        const uint8_t v = data[octet];
         *bitPosition += 8;
         const bool flush = int32_t(leadLength) + 3 * onLine + 6 >= 70;
         line += kHex[v >> 4];
