@@ -28,7 +28,7 @@ int32_t tChoice::decode(const uint8_t* data, int32_t length, int32_t* bitPositio
         heading(level, false);
     detail::BranchOf b(this, tree);
     TComponent* tagComponent =
-        detail::required(proto, m_tagId, "TChoice :: decode - can not find tag");
+        detail::required(proto, m_tagId, "TChoice :: encode - can not find tag");
     const int32_t value =
         tagComponent->decode(data, length, bitPosition, level, b.branch, nullptr);
     const Part* alternative = detail::selectAlternative(*this, value, b.branch);
@@ -46,7 +46,8 @@ int32_t tChoice::decode(const uint8_t* data, int32_t length, int32_t* bitPositio
     const detail::PartAttributes pa(alternative->attributes.get(), b.branch, false);
     LevelMessage* current = level;
     detail::decodePart(proto, component, pa, alternative->attributes.get(), 1, data, length,
-                       bitPosition, current, b.branch, "TChoice");
+                       bitPosition, current, b.branch,
+                       "TChoice :: encode - can not find length");
     return 0;
 }
 

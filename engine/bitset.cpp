@@ -28,7 +28,7 @@ int32_t TSet::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
     if (level && !m_text.empty())
         heading(level, true);
     detail::BranchOf b(this, tree);
-    TComponent* tagComponent = detail::required(proto, m_tagId, "TSet :: decode - can not find tag");
+    TComponent* tagComponent = detail::required(proto, m_tagId, "TSet :: encode - can not find tag");
     LevelMessage* current = level;
     bool lastEnd = false;
     for (;;) {
@@ -47,7 +47,8 @@ int32_t TSet::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
             const detail::PartAttributes pa(alternative->attributes.get(), b.branch, false);
             if (TComponent* component = proto->getComponent(alternative->componentId))
                 detail::decodePart(proto, component, pa, alternative->attributes.get(), 1, data,
-                                   length, bitPosition, current, b.branch, "TSet");
+                                   length, bitPosition, current, b.branch,
+                                   "TSet :: encode - can not find length");
             lastEnd = pa.end;
         } else if (current) {
             current->addLine(LevelMessage::FullAndShort, "Unexpected component");

@@ -105,29 +105,19 @@ TComponent* required(TProtocol* protocol, int id, const char* text)
     return c;
 }
 
-namespace {
 
-TComponent* requiredLength(TProtocol* protocol, int id, const char* owner)
-{
-    TComponent* c = protocol->getComponent(id);
-    if (!c)
-        throw TError(0, "Codec internal error",
-                     format("%s :: decode - can not find length", owner));
-    return c;
-}
-
-} // namespace
 
 void decodePart(TProtocol* protocol, TComponent* component, const PartAttributes& pa,
                 const TAttribute* attributes, int32_t count, const uint8_t* data, int32_t length,
-                int32_t* bitPosition, LevelMessage*& level, CTree* branch, const char* owner)
+                int32_t* bitPosition, LevelMessage*& level, CTree* branch,
+                const char* lengthMissing)
 {
     TDecodeContext* ctx = protocol->context();
     const bool hasLength = pa.lengthIdent || pa.lengthExpr;
     int32_t unit = 0;
     if (pa.lengthIdent) {
         TComponent* lengthComponent =
-            requiredLength(protocol, pa.lengthIdent->componentId(), owner);
+            required(protocol, pa.lengthIdent->componentId(), lengthMissing);
         unit = lengthComponent->decode(data, length, bitPosition, level, branch, nullptr);
     } else if (pa.lengthExpr) {
         unit = pa.lengthExpr->expression() ? pa.lengthExpr->expression()->evaluate(branch) : 0;
@@ -359,7 +349,7 @@ int32_t TContainer::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
             count = pa.multiple->expression()->evaluate(b.branch);
         if (pa.tag) {
             TComponent* tagComponent = detail::required(proto, pa.tag->componentId(),
-                                                        "TContainer :: decode - can not find tag");
+                                                        "TContainer :: encode - can not find tag");
             const int32_t expected = pa.tag->expression() ? pa.tag->expression()->evaluate(b.branch)
                                                           : part.componentId;
             const bool hasData = ctx->remaining < 0 ||
@@ -391,7 +381,8 @@ int32_t TContainer::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
             }
         }
         detail::decodePart(proto, component, pa, part.attributes.get(), count, data, length,
-                           bitPosition, current, b.branch, "TContainer");
+                           bitPosition, current, b.branch,
+                           "TContainer :: encode - can not find length");
     }
     if (!m_value)
         return 0;

@@ -131,7 +131,8 @@ struct PartAttributes {
 // Decodes one part count times under its length, new level and column attributes.
 void decodePart(TProtocol* protocol, TComponent* component, const PartAttributes& pa,
                 const TAttribute* attributes, int32_t count, const uint8_t* data, int32_t length,
-                int32_t* bitPosition, LevelMessage*& level, CTree* branch, const char* owner);
+                int32_t* bitPosition, LevelMessage*& level, CTree* branch,
+                const char* lengthMissing);
 
 // The alternative of a choice or set for a tag value; null when none.
 const TConstructed::Part* selectAlternative(const TConstructed& c, int32_t value,

@@ -514,7 +514,18 @@ private slots:
         TContainer* c = f.container("MAIN");
         c->addSubcomponent(a, attrs({tagOf(1500)}));
         QCOMPARE(thrown([&] { f.decode(c, {1}); }),
-                 QString("Codec internal error / TContainer :: decode - can not find tag"));
+                 QString("Codec internal error / TContainer :: encode - can not find tag"));
+        // Decode names a missing tag or length component with the same texts as encode.
+        TContainer* lc = f.container("E");
+        lc->addSubcomponent(a, attrs({lengthOf(1500)}));
+        QCOMPARE(thrown([&] { f.decode(lc, {1}); }),
+                 QString("Codec internal error / TContainer :: encode - can not find length"));
+        tChoice* dc = f.add<tChoice>("DC", 1500, "");
+        QCOMPARE(thrown([&] { f.decode(dc, {1}); }),
+                 QString("Codec internal error / TChoice :: encode - can not find tag"));
+        TSet* ds = f.add<TSet>("DS", 1500, "");
+        QCOMPARE(thrown([&] { f.decode(ds, {1}); }),
+                 QString("Codec internal error / TSet :: encode - can not find tag"));
         uint8_t out[4];
         int32_t pos = 0;
         CTree t(&f.p);
