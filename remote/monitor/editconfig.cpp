@@ -4,6 +4,7 @@
 #include <Settings.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -285,7 +286,7 @@ bool EditConfig::readTrailer()
 
 QString EditConfig::saveFile()
 {
-    auto dir = std::make_unique<QTemporaryDir>();
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/") + QLatin1String(CopyTemplate));
     if (!dir->isValid()) {
         fail(tr("Error: cannot create a temporary directory: %1").arg(dir->errorString()));
         return QString();

@@ -37,6 +37,8 @@ public:
     static constexpr int TrailerBytes = 7;
     static constexpr int MaxLineBytes = 1024;
     static constexpr const char* FileName = "filter.conf";
+    // The copy's directory in the temporary directory.
+    static constexpr const char* CopyTemplate = "zrfilterconf-XXXXXX";
 
     EditConfig(QTcpSocket* socket, QObject* parent = nullptr, const char* name = nullptr);
     ~EditConfig() override;
