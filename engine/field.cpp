@@ -160,6 +160,19 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
     int32_t count = 1;
     if (multiple && multiple->expression())
         count = multiple->expression()->evaluate(tree);
+    if (!level) {
+        // Without a listing only the values and the tree entries remain.
+        for (int32_t i = 1; i <= count; ++i) {
+            const int32_t position = *bitPosition;
+            if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8)
+                return 0;
+            m_value = protocol()->readBits(data, length, position, m_width);
+            if (tree)
+                tree->AddComponent(this, m_value);
+            *bitPosition = position + m_width;
+        }
+        return int32_t(m_value);
+    }
     const bool single = multiple && multiple->singleString();
     const char* separator = multiple ? multiple->separator().c_str() : "";
 
