@@ -85,6 +85,13 @@ MonWidgetImpl::~MonWidgetImpl()
 {
     writeSettings();
     deactivateMenu();
+    // The children outlive this part of the object: none may call back into it.
+    for (QObject* child : {static_cast<QObject*>(m_socket), static_cast<QObject*>(m_login),
+                           static_cast<QObject*>(m_editConfig), static_cast<QObject*>(m_dataRecv),
+                           static_cast<QObject*>(m_writer)})
+        disconnect(child, nullptr, this, nullptr);
+    m_dataRecv->reset();
+    m_socket->abort();
 }
 
 QString MonWidgetImpl::name()
