@@ -2,19 +2,27 @@
 // The Find dialog: takes the pattern and starts or stops the search that the packet
 // list runs inside the findString emission.
 
-#include "ui_FindDialog.h"
-
 #include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+namespace Ui {
+class FindDialog;
+}
 
 class FindImpl : public QDialog {
     Q_OBJECT
 
 public:
     explicit FindImpl(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false);
+    ~FindImpl() override;
 
-    QProgressBar* progressBar() const { return m_ui.findProgressBar; }
-    QPushButton* findNextButton() const { return m_ui.findNextButton; }
-    QLineEdit* stringEdit() const { return m_ui.string; }
+    QProgressBar* progressBar() const;
+    QPushButton* findNextButton() const;
+    QLineEdit* stringEdit() const;
     // Releases the button when a search ends (runs startSearch(false)).
     void release();
     void resetProgress();
@@ -37,5 +45,5 @@ private:
     // "Find next", the string field enabled and cancel() emitted.
     void stopSearch();
 
-    Ui::FindDialog m_ui;
+    std::unique_ptr<Ui::FindDialog> m_ui;
 };

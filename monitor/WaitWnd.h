@@ -1,17 +1,23 @@
 #pragma once
 // The "Wait, please..." panel, raised over its parent while a trace is opened or saved.
 
-#include "ui_waitWindow.h"
-
 #include <QWidget>
+
+#include <memory>
+
+class QLabel;
+namespace Ui {
+class waitWindow;
+}
 
 class WaitWnd : public QWidget {
     Q_OBJECT
 
 public:
     explicit WaitWnd(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    ~WaitWnd() override;
 
-    QLabel* textLabel() const { return m_ui.waitText; }
+    QLabel* textLabel() const;
     void setVisible(bool visible) override;
 
 protected:
@@ -20,5 +26,5 @@ protected:
 private:
     void centre();
 
-    Ui::waitWindow m_ui;
+    std::unique_ptr<Ui::waitWindow> m_ui;
 };
