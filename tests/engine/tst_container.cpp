@@ -553,6 +553,37 @@ private slots:
                  QString("Codec internal error / TSet :: encode - can not find length"));
     }
 
+    void valueAndEndFlag()
+    {
+        Fixture f;
+        const int len = f.field("Len", 8);
+        const int a = f.field("A", 8);
+        const int b = f.field("B", 8);
+        const int after = f.field("After", 8);
+        // The inner container's value is A + 1; B is read only while its unit has octets.
+        const int innerId = f.p.addDeclaredName("Inner");
+        auto inner = std::make_unique<TContainer>(
+            &f.p, "", innerId, false, true, 0,
+            std::make_unique<TExpression>(TExpression::Add,
+                                          std::make_unique<TComponentRef>(a, 0, false), k(1)));
+        inner->addSubcomponent(a, nullptr);
+        inner->addSubcomponent(b, attrs({TAttribute::withExpression(
+            TAttribute::Optional,
+            std::make_unique<TExpression>(TExpression::Not, std::make_unique<TEndOfParameter>(),
+                                          nullptr)).release()}));
+        f.p.AddComponent(std::move(inner));
+        TContainer* c = f.container("MAIN");
+        c->addSubcomponent(innerId, attrs({lengthOf(len)}));
+        c->addSubcomponent(after, nullptr);
+        f.decode(c, {1, 0x20, 0x30});
+        QCOMPARE(f.dump(), std::string("MAIN=0{Len=1,Inner=33{A=32},After=48}"));
+        CTree two(&f.p);
+        int32_t pos = 0;
+        const uint8_t d[] = {2, 0x20, 0x21, 0x30};
+        c->decode(d, 4, &pos, nullptr, &two, nullptr);
+        QCOMPARE(enginetest::dumpTree(&two), std::string("MAIN=0{Len=2,Inner=33{A=32,B=33},After=48}"));
+    }
+
     void paths()
     {
         auto b = enginetest::makeBitProtocol(1);

@@ -202,6 +202,44 @@ private slots:
         (void)main;
     }
 
+    void encodeAttributes()
+    {
+        TProtocol p("P", 1, "P", nullptr, nullptr);
+        const int a = field(p, "A", 8);
+        const int b = field(p, "B", 8);
+        const int c = field(p, "C", 8);
+        const int d = field(p, "D", 8);
+        const int e = field(p, "E", 8);
+        const int mainId = p.addDeclaredName("MAIN");
+        auto m = std::make_unique<TContainer>(&p, "", mainId, false, true, 0, nullptr);
+        m->addSubcomponent(a, TAttribute::withExpression(TAttribute::DefaultValue,
+                                                         std::make_unique<TConstExpr>(5)));
+        m->addSubcomponent(b, TAttribute::withExpression(TAttribute::EncodeValue,
+                                                         std::make_unique<TConstExpr>(7)));
+        m->addSubcomponent(c, TAttribute::withExpression(TAttribute::EncodeOptional, nullptr));
+        m->addSubcomponent(d, TAttribute::withExpression(TAttribute::EncodeOptional,
+                                                         std::make_unique<TConstExpr>(0)));
+        m->addSubcomponent(e, TAttribute::withExpression(TAttribute::Optional, nullptr));
+        p.AddComponent(std::move(m));
+        CTree tree(&p);
+        CTree* branch = tree.CreateBranchByTreeId(tree.AddComponent(mainId, 0));
+        branch->AddComponent(b, 1);
+        branch->AddComponent(d, 9);
+        std::vector<uint8_t> buffer(8);
+        QCOMPARE(p.encodeMessage(buffer.data(), 8, 0, &tree, 0), 2);
+        QCOMPARE(int(buffer[0]), 5);
+        QCOMPARE(int(buffer[1]), 7);
+        QCOMPARE(enginetest::dumpTree(&tree), std::string("MAIN=0{B=7,D=9,A=5}"));
+        // Choices and sets with nothing to encode write nothing.
+        auto b2 = enginetest::makeBitProtocol(1);
+        CTree empty(b2.protocol.get());
+        int32_t pos = 0;
+        b2.protocol->getComponent(b2.choice)->encode(buffer.data(), 8, &pos, &empty, -1);
+        b2.protocol->getComponent(b2.set)->encode(buffer.data(), 8, &pos, &empty, -1);
+        QCOMPARE(pos, 0);
+        QCOMPARE(enginetest::dumpTree(&empty), std::string("Choice=0{},Set=0{}"));
+    }
+
     void bitOrderAfterEncode()
     {
         TProtocol p("P", 1, "P", nullptr, nullptr);
