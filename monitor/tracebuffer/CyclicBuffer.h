@@ -198,12 +198,15 @@ public:
 
     // The header words are loaded once and the drops are worked out on local copies;
     // tail and full are stored once before the copy, head with release after it.
-    void push(const P* packet)
+    // It is the writer's hot path, so it is inlined into the caller's loop.
+    [[gnu::always_inline]] void push(const P* packet)
     {
-        if (m_header->locked())
+        CBInfo* const h = m_header; // one read of the pointer (see view())
+        if (h->locked())
             locked("push");
         const unsigned length = RecordHeaderSize + packet->body_size();
-        if (length > m_header->max_packet_size())
+        const std::uint32_t max = h->max_packet_size();
+        if (length > max)
             tooBig();
         const View v = view();
         // A linear image's data area can be smaller than a record; dropping cannot help.
@@ -211,10 +214,9 @@ public:
             overflow();
         std::uint32_t tail = v.tail;
         if (freeIn(v.head, tail, v.size, v.full) < length) {
-            if (m_header->overwrite() != 1)
+            if (h->overwrite() != 1)
                 overflow();
-            if (m_header->locked())
-                locked("drop_until");
+            // drop_until(length); locked was seen clear above.
             if (v.size > m_capacity)
                 badRecord(tail);
             bool dropped = false;
@@ -229,23 +231,23 @@ public:
             } catch (...) {
                 // The records dropped before the failure stay dropped.
                 if (dropped) {
-                    m_header->setTail(tail);
-                    m_header->setFull(0);
+                    h->setTail(tail);
+                    h->setFull(0);
                 }
                 throw;
             }
-            m_header->setTail(tail);
-            m_header->setFull(0);
+            h->setTail(tail);
+            h->setFull(0);
         }
         const std::uint32_t head = v.head;
         if (std::uint64_t(head) + length > std::min(v.size, m_capacity))
             noRoomAtHead(head);
-        std::memcpy(m_data + head, packet, length);
+        copyRecord(m_data + head, packet, length);
         const std::uint32_t newHead
-            = std::int64_t(v.size) - length - head < std::int64_t(MaxPacketSize) ? 0 : head + length;
-        m_header->setHead(newHead);
+            = std::int64_t(v.size) - length - head < std::int64_t(max) ? 0 : head + length;
+        h->setHead(newHead);
         if (newHead == tail)
-            m_header->setFull(1);
+            h->setFull(1);
     }
 
     void drop()
@@ -326,6 +328,22 @@ private:
         if (full)
             return 0;
         return head < tail ? tail - head : size - head + tail;
+    }
+
+    // One block copy of a record (12 to 300 bytes). Short records, the usual case, are
+    // moved as two overlapping fixed-size halves, which the compiler inlines.
+    static void copyRecord(unsigned char* to, const void* record, unsigned length)
+    {
+        const auto* from = static_cast<const unsigned char*>(record);
+        if (length >= 32 && length <= 64) {
+            std::memcpy(to, from, 32);
+            std::memcpy(to + length - 32, from + length - 32, 32);
+        } else if (length >= 16 && length < 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + length - 16, from + length - 16, 16);
+        } else {
+            std::memcpy(to, from, length);
+        }
     }
 
     // The tail after dropping the record at tail: the checks of recordIn and stepIn
