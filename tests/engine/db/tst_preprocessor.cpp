@@ -57,6 +57,8 @@ private slots:
     void macrosPersistAcrossLoads();
     void macroNameClearedByNextLoad();
 
+    void splitLoadPath_data();
+    void splitLoadPath();
     void includeSearch_data();
     void includeSearch();
     void errorInIncludeNamesIt();
@@ -211,6 +213,28 @@ void TstPreprocessor::macroTableLimit()
     QCOMPARE(engine::lexer().macroCount(), engine::Lexer::kMaxMacros);
 }
 
+void TstPreprocessor::splitLoadPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("bare name") << "isup.db" << "" << "isup.db";
+    QTest::newRow("relative") << "db/ss7/isup.db" << "db/ss7/" << "isup.db";
+    QTest::newRow("absolute") << "/opt/zr/isup.db" << "/opt/zr/" << "isup.db";
+    QTest::newRow("backslash is a name character") << "a\\b/c\\d.db" << "a\\b/" << "c\\d.db";
+    QTest::newRow("trailing slash") << "dir/" << "dir/" << "";
+}
+
+void TstPreprocessor::splitLoadPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, directory);
+    QFETCH(QString, fileName);
+    const engine::LoadPath p = engine::Lexer::splitLoadPath(path.toStdString());
+    QCOMPARE(QString::fromStdString(p.directory), directory);
+    QCOMPARE(QString::fromStdString(p.fileName), fileName);
+}
+
 void TstPreprocessor::includeSearch_data()
 {
     QTest::addColumn<QString>("main");
@@ -225,6 +249,8 @@ void TstPreprocessor::includeSearch_data()
         << "d/m.db" << "p1/;p2/" << "i:m1 i:beside i:m2" << 0 << QString();
     QTest::newRow("include path in order, empty pieces skipped")
         << "e/m.db" << ";p1/;;p2/" << "i:e1 i:p2only i:e2" << 0 << QString();
+    QTest::newRow("a directory of that name is passed over")
+        << "g/m.db" << "p1/" << "i:onp1" << 0 << QString();
     QTest::newRow("prefix is put in front of the name")
         << "e/m.db" << "p2" << "i:e1" << 7001 << "unable to open input file \"only.db\"";
     QTest::newRow("nested include found in the main file's directory")
@@ -259,6 +285,8 @@ void TstPreprocessor::includeSearch()
     writeFile(path("x/m.db"), "before #include \"x.db\" after");
     writeFile(path("a/m.db"), "#include \"a.db\"\ntwo $");
     writeFile(path("a/a.db"), "one");
+    writeFile(path("g/m.db"), "#include \"i.db\"");
+    QVERIFY(QDir().mkpath(path("g/i.db")));
 
     // Include path entries are taken as written, so give them absolute.
     QStringList pieces = includePath.split(QLatin1Char(';'));
