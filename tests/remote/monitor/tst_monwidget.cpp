@@ -36,6 +36,7 @@ private slots:
     void startShowsZeroAndStop();
     void blocksInFlightAfterStop();
     void restartAfterRefusedStart();
+    void restartAfterFailedCapture();
     void captureAndExchangeExclusive();
     void hostMenu();
     void optionsDialog();
@@ -315,6 +316,30 @@ void TestMonWidget::restartAfterRefusedStart()
     QTRY_COMPARE(rig.receiverState(), Remote::Process::ST_FAILED);
     QVERIFY(!rig.window.traceWriter()->isOpened());
     QCOMPARE(rig.form()->startStop->text(), QStringLiteral("Start"));
+}
+
+void TestMonWidget::restartAfterFailedCapture()
+{
+    // Every capture fails at block 3 with a bad count; blocks 1 and 2 are stored.
+    MonRig rig;
+    QVERIFY(rig.connectAndLogin({"--records", "0", "--block-bytes", "1000", "--fault", "bad-count=3:abc", "--sent",
+                                 rig.device.path("sent")}));
+    const QString trace = m_env.path() + QStringLiteral("/restart.dat");
+    QFile::remove(trace);
+    rig.form()->fileChoose->line().setText(trace);
+    rig.form()->fileSize->setText(QStringLiteral("100000"));
+    for (int run = 0; run < 2; ++run) {
+        rig.logs.clear();
+        rig.form()->startStop->click();
+        QVERIFY(rig.waitForLog("Bad data count from server: abc"));
+        QTRY_COMPARE(rig.receiverState(), Remote::Process::ST_FAILED);
+        QVERIFY(!rig.window.traceWriter()->isOpened());
+    }
+    const QList<QByteArray> sent = testrec::split(rig.device.readFile("sent"));
+    const QList<QByteArray> walked = testrec::walk(trace);
+    QVERIFY(!walked.isEmpty());
+    QCOMPARE(walked.size() * 2, sent.size());
+    QVERIFY(walked == sent.mid(walked.size()));
 }
 
 void TestMonWidget::captureAndExchangeExclusive()
