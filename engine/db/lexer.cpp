@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <new>
-#include <unordered_map>
 
 namespace engine {
 
@@ -402,8 +401,6 @@ bool Lexer::openFile(const std::string& name)
             continue;
         file.reset(openRegularFile(m_prefixes[slot] + name));
     }
-    if (!file && m_prefixes.empty())
-        file.reset(openRegularFile(name));
     if (!file) {
         reporter().report(kErrOpen);
         return false;
@@ -442,13 +439,10 @@ bool Lexer::closeTop()
     return false;
 }
 
-std::size_t Lexer::findMacro(std::string_view name) const
+std::size_t Lexer::findMacro(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_macros.size(); ++i) {
-        if (m_macros[i].name == name)
-            return i;
-    }
-    return m_macros.size();
+    const auto it = m_macroIndex.find(name);
+    return it == m_macroIndex.end() ? m_macros.size() : it->second;
 }
 
 // The rest of the line after "#define NAME", leading blanks and tabs skipped.
@@ -484,6 +478,7 @@ bool Lexer::readDefine()
         reporter().report(kErrTooManyNames);
         return false;
     }
+    m_macroIndex.emplace(name.text, m_macros.size());
     m_macros.push_back({std::move(name.text), std::move(body)});
     return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -55,7 +56,8 @@ public:
     // Closes every file still open and drops the load's state.
     void finishLoad();
 
-    // The next token for the parser; its value goes to value.
+    // The next token for the parser: 0 at the end of the main file, -1 once an error is
+    // pending. A NUMBER leaves its number in value; STRING and IDENT hand their text over.
     int next(TokenValue& value);
 
     void setExpansion(bool on) { m_expansion = on; }
@@ -119,11 +121,12 @@ private:
     bool readDefine();
     bool expand(std::size_t macro);
     bool isExpanding(std::size_t macro);
-    std::size_t findMacro(std::string_view name) const;
+    std::size_t findMacro(const std::string& name) const;
 
     std::vector<std::string> m_prefixes;
     std::vector<InputFile> m_files;
     std::vector<Macro> m_macros;
+    std::unordered_map<std::string, std::size_t> m_macroIndex;
     std::vector<Expansion> m_expanding;
     bool m_expansion = true;
     ConstantLookup m_constants = nullptr;

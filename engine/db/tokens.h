@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-// X(name, text): the grammar declares each keyword as TOK_<name>.
+// X(name, text): the grammar declares each keyword as TOK_<name> and checks the numbers:
+//   #define CHECK(name, text) static_assert(TOK_##name == engine::tok::name);
+//   ZR_DB_KEYWORDS(CHECK)
 #define ZR_DB_KEYWORDS(X)                                                                      \
     X(APPLICATION, "APPLICATION") X(CHOICE, "CHOICE") X(COMPONENTS, "COMPONENTS")              \
     X(CONST, "CONST") X(CONSTRUCTOR, "CONSTRUCTOR") X(CONTAINER, "CONTAINER")                  \

@@ -62,6 +62,7 @@ private slots:
     void includeSearch_data();
     void includeSearch();
     void errorInIncludeNamesIt();
+    void includeFromMacroBody();
     void mainFileWithoutDirectory();
     void notRegularFiles_data();
     void notRegularFiles();
@@ -314,6 +315,22 @@ void TstPreprocessor::errorInIncludeNamesIt()
     QCOMPARE(r.code, 7014);
     QCOMPARE(r.text, "hexadecimal number expected" + at("inc.db", 12, 3));
     QVERIFY(!r.tokens.contains("never"));
+}
+
+void TstPreprocessor::includeFromMacroBody()
+{
+    writeFile(path("i.db"), "inside");
+    writeFile(path("bad.db"), "w $");
+    writeFile(path("m.db"), "#define INC #include \"i.db\" after\nINC last");
+    LexResult r = lexFile(path("m.db"));
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.tokens, QStringLiteral("i:inside i:after i:last"));
+    // The body's expansion is still open while the include is read.
+    writeFile(path("m.db"), "#define BAD #include \"bad.db\"\nBAD");
+    r = lexFile(path("m.db"));
+    QCOMPARE(r.code, 7005);
+    QCOMPARE(r.text, "unexpected symbol" + at("bad.db", 1, 1));
+    QCOMPARE(r.extra, QStringLiteral("BAD"));
 }
 
 void TstPreprocessor::mainFileWithoutDirectory()
