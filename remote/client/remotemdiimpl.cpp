@@ -29,6 +29,8 @@ RemoteMDIImpl::RemoteMDIImpl(Settings* settings, QWidget* parent, const char* na
 
     m_dock = new DockLog(this, "DockLog");
     addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    // Most of the window goes to the workspace.
+    resizeDocks({m_dock}, {DockHeight}, Qt::Vertical);
 
     m_iconField = new IconField(m_workspace, "IconField");
     QMdiSubWindow* toolbar = m_workspace->addSubWindow(m_iconField);

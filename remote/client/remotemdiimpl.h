@@ -27,6 +27,8 @@ class Settings;
 class RemoteMDIImpl : public RemoteMDI {
     Q_OBJECT
 public:
+    static constexpr int DockHeight = 90;
+
     RemoteMDIImpl(Settings* settings, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags f = {});
     ~RemoteMDIImpl() override;
