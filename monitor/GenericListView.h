@@ -25,6 +25,8 @@ public:
     PacketWindowModel* packetModel() const { return m_model; }
     MDecoder* decoder() const { return m_decoder; }
     bool isColumnShown(int column) const;
+    // A walk of the trace failed; the view keeps its rows and walks no more.
+    bool traceFailed() const { return m_traceErrorSent; }
 
     // Emitted at most once per view, when the trace cannot be read.
     Q_SIGNAL void traceError(const QString& what);

@@ -225,7 +225,7 @@ void IListView::syncScrollBar()
 
 void IListView::setCurrent(int a, bool force, bool toEnd)
 {
-    if ((a == m_position.current && !force) || a < 0 || a > m_position.last || m_total == 0)
+    if ((a == m_position.current && !force) || a < 0 || a > m_position.last || m_total == 0 || traceFailed())
         return;
     const int previous = m_position.current;
     m_position.current = toEnd ? m_position.last : a;
@@ -235,7 +235,7 @@ void IListView::setCurrent(int a, bool force, bool toEnd)
 
 bool IListView::scrollBy(int delta)
 {
-    if (m_total == 0)
+    if (m_total == 0 || traceFailed())
         return false;
     const int a = std::clamp(m_position.current + delta, 0, m_position.last);
     const int newTop = placement(a);

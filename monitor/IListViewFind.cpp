@@ -15,6 +15,10 @@ void IListView::findString(const QString& pattern)
 {
     if (m_busy)
         return;
+    if (traceFailed()) {
+        m_findDialog->release();
+        return;
+    }
     const QRegularExpression expression(pattern);
     if (!expression.isValid()) {
         m_findDialog->release();
