@@ -105,21 +105,21 @@ LoadPath Lexer::splitLoadPath(std::string_view path)
 void Lexer::startLoad(const LoadPath& path, const char* includePath)
 {
     finishLoad();
-    m_prefixes.push_back(path.directory);
-    if (includePath) {
-        std::string_view rest(includePath);
-        while (m_prefixes.size() < kPrefixSlots) {
-            const std::size_t semicolon = rest.find(';');
-            m_prefixes.emplace_back(rest.substr(0, semicolon));
-            if (semicolon == std::string_view::npos)
-                break;
-            rest.remove_prefix(semicolon + 1);
-        }
-    }
     m_expansion = true;
     reporter().clearMacroName();
     reporter().setCurrentFile(path.fileName);
     try {
+        m_prefixes.push_back(path.directory);
+        if (includePath) {
+            std::string_view rest(includePath);
+            while (m_prefixes.size() < kPrefixSlots) {
+                const std::size_t semicolon = rest.find(';');
+                m_prefixes.emplace_back(rest.substr(0, semicolon));
+                if (semicolon == std::string_view::npos)
+                    break;
+                rest.remove_prefix(semicolon + 1);
+            }
+        }
         openFile(path.fileName);
     } catch (const std::bad_alloc&) {
         reporter().report(kErrMemory);
