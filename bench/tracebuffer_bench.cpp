@@ -390,7 +390,11 @@ void BM_WriteTraceAll(benchmark::State& state, std::string label)
     state.SetBytesProcessed(std::int64_t(state.iterations() * total));
 }
 
-// The baseline copy: the same number of bytes from the mapping in 1 MiB writes.
+// The baseline copy: the same number of bytes from the mapping in 1 MiB writes into
+// a new file, made durable before it is closed. The save's QSaveFile::commit syncs
+// the data (fdatasync) before it puts the file in place, so the baseline pays for
+// the same durability; without it the ratio would set the disk's flush time against
+// a copy into the page cache.
 void BM_PlainCopy(benchmark::State& state, std::string label)
 {
     const Corpus* c = Corpora::instance().get(label, state);
@@ -414,6 +418,8 @@ void BM_PlainCopy(benchmark::State& state, std::string label)
             ok = ::write(fd, t.bytes() + at, n) == ssize_t(n);
             done += n;
         }
+        if (ok && ::fdatasync(fd) != 0)
+            ok = false;
         if (fd >= 0 && ::close(fd) != 0)
             ok = false;
         if (!ok) {

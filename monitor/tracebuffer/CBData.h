@@ -61,13 +61,17 @@ public:
             m_placed = m_owner->place(m_spot, n);
             return m_placed;
         }
-        bool next()
+        // Inlined, as are step() and recordAt(): a walk is a loop of these calls.
+        [[gnu::always_inline]] bool next()
         {
             m_placed = m_placed && m_owner->step(m_spot);
             return m_placed;
         }
         // The record under the cursor, or null when it stands on none.
-        const BinPacket* current() const { return m_placed ? m_owner->recordAt(m_spot) : nullptr; }
+        [[gnu::always_inline]] const BinPacket* current() const
+        {
+            return m_placed ? m_owner->recordAt(m_spot) : nullptr;
+        }
 
     private:
         friend class CBData;
@@ -125,7 +129,7 @@ private:
     bool parkUnlessOnRecord(Spot& s) const;
 
     // The record at s, or null when s.pos holds none.
-    const BinPacket* recordAt(Spot& s) const
+    [[gnu::always_inline]] const BinPacket* recordAt(Spot& s) const
     {
         const Buffer::View v = m_buffer.view();
         if (s.holds(v))
@@ -139,7 +143,7 @@ private:
     // Advances s; false (parked at head) when it then stands on no record. The
     // header words are loaded once, and the record stepped onto is checked once and
     // left in s for current().
-    bool step(Spot& s) const
+    [[gnu::always_inline]] bool step(Spot& s) const
     {
         const Buffer::View v = m_buffer.view();
         if (!s.holds(v)) [[unlikely]]
@@ -149,7 +153,7 @@ private:
     // step() from a position not yet checked under v.
     bool stepUnchecked(Spot& s, const Buffer::View& v) const;
     // step() from the checked record p at s.pos.
-    bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
+    [[gnu::always_inline]] bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
     {
         // p fits the data area, so end <= size.
         const std::uint32_t pos = s.pos;

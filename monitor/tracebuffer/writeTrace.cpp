@@ -74,12 +74,19 @@ public:
         , m_block(new char[WriteBufferSize])
     {
     }
+    // Fills the block and writes it out whenever it is full.
     bool append(const void* bytes, std::size_t length)
     {
-        if (m_used + length > WriteBufferSize && !flush())
-            return false;
-        std::memcpy(m_block.get() + m_used, bytes, length);
-        m_used += length;
+        const char* from = static_cast<const char*>(bytes);
+        while (length > 0) {
+            if (m_used == WriteBufferSize && !flush())
+                return false;
+            const std::size_t n = std::min(length, WriteBufferSize - m_used);
+            std::memcpy(m_block.get() + m_used, from, n);
+            m_used += n;
+            from += n;
+            length -= n;
+        }
         return true;
     }
     bool flush()
@@ -170,16 +177,28 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     std::uint64_t written = SlackSize;
     unsigned writtenPackets = 0;
     bool ok = true;
+    // Records that follow one another in the ring are copied as one run, up to the
+    // block's size, so that events are still served while a long run is written.
+    const unsigned char* run = nullptr;
+    std::size_t runLength = 0;
     try {
         walk(data, numbers, [&](const BinPacket* p) {
-            if (!ok)
-                return;
             // The body follows the 12 header bytes, so one copy takes both.
-            ok = out.append(p->header, BinPacket::HeaderSize + p->data_length());
-            written += BinPacket::HeaderSize + p->data_length();
+            const std::size_t length = BinPacket::HeaderSize + p->data_length();
+            if (p->header == run + runLength && runLength < WriteBufferSize) {
+                runLength += length;
+            } else {
+                if (ok && runLength > 0)
+                    ok = out.append(run, runLength);
+                run = p->header;
+                runLength = length;
+            }
+            written += length;
             ++writtenPackets;
             pacer.tick();
         });
+        if (ok && runLength > 0)
+            ok = out.append(run, runLength);
     } catch (const std::exception& e) {
         qDebug("writeTrace: %s", e.what());
         file.cancelWriting();
