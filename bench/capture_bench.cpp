@@ -2,13 +2,20 @@
 // over loopback TCP to Process on the main event loop, which feeds TraceWriter.
 // ZR_BENCH_SMALL=1 runs a small load (10^4 records).
 
+#include <ConfigDialogImpl.h>
+#include <Settings.h>
+#include <monwidget.h>
+#include <monwidgetimpl.h>
 #include <process.h>
 #include <tracewriter.h>
 #include <zrtrace_packet.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -283,6 +290,142 @@ void BM_CaptureMemory(benchmark::State& state)
     state.counters["rss_anon_delta_KiB"] = double(delta);
 }
 
+// The capture path through the monitor window's own receiver and writer, with the
+// progress line updated for every block.
+void BM_WindowCapture(benchmark::State& state, bool mixed)
+{
+    const Load load = makeLoad(mixed, small() ? 10000 : 2000000);
+    QTemporaryDir dir;
+    Remote::Settings settings(QStringLiteral("bench_capture"));
+    Remote::MonWidgetImpl window(&settings);
+    TraceWriter& writer = *window.traceWriter();
+    Remote::Process& process = *window.dataRecv();
+    long long records = 0;
+    for (auto _ : state) {
+        // The window closes the trace when a capture ends.
+        state.PauseTiming();
+        const bool opened = writer.open(dir.filePath(QStringLiteral("bench.dat")), TraceBytes);
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError(qPrintable(writer.lastError()));
+            return;
+        }
+        QObject::connect(&process, &Remote::Process::pushData, &writer, &TraceWriter::write, Qt::UniqueConnection);
+        Feeder feeder(&load, false);
+        QTcpSocket& socket = *window.socket();
+        socket.connectToHost(QHostAddress::LocalHost, feeder.port());
+        socket.waitForConnected(5000);
+        QEventLoop loop;
+        auto done = QObject::connect(&process, &Remote::Process::stateChanged, &loop, [&] {
+            if (!process.running())
+                loop.quit();
+        });
+        process.start();
+        if (process.running())
+            loop.exec();
+        QObject::disconnect(done);
+        socket.abort();
+        if (writer.count() != static_cast<unsigned long>(load.records)) {
+            state.SkipWithError("records lost on the window's capture path");
+            return;
+        }
+        records += load.records;
+    }
+    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+// A device stand-in that greets, takes any LOGIN, answers "LOGIN OK" and then
+// stays silent until told to end.
+class LoginFeeder {
+public:
+    LoginFeeder()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LoginFeeder()
+    {
+        m_end = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void run()
+    {
+        const int fd = ::accept(m_listen, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        static const char hello[] = "HELLO 00112233445566778899aabbccddeeff\n";
+        ::send(fd, hello, sizeof hello - 1, MSG_NOSIGNAL);
+        char buf[512];
+        std::string got;
+        while (got.find('\n') == std::string::npos) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                ::close(fd);
+                return;
+            }
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        ::send(fd, "LOGIN OK\n", 9, MSG_NOSIGNAL);
+        while (!m_end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(fd);
+    }
+
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_end{false};
+    std::thread m_thread;
+};
+
+// A logged-in monitor window with nothing running.
+void BM_ConnectedIdle(benchmark::State& state)
+{
+    const int wallMs = small() ? 100 : 1000;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        LoginFeeder feeder;
+        Remote::Settings settings(QStringLiteral("bench_capture"));
+        Remote::MonWidgetImpl window(&settings);
+        Remote::ConfigDialogImpl* d = window.configDialog();
+        d->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        d->findChild<QSpinBox*>(QStringLiteral("portSpin"))->setValue(feeder.port());
+        d->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(QStringLiteral("op"));
+        d->findChild<QLineEdit*>(QStringLiteral("passwdEdit"))->setText(QStringLiteral("secret"));
+        d->accept();
+        QEventLoop login;
+        QObject::connect(&window, &Remote::RemoteWidget::connected, &login, &QEventLoop::quit);
+        QTimer::singleShot(5000, &login, &QEventLoop::quit);
+        window.connectRemote();
+        login.exec();
+        if (!window.isConnected()) {
+            state.SkipWithError("login failed");
+            return;
+        }
+        const double before = threadCpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        QEventLoop loop;
+        QTimer::singleShot(wallMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += threadCpuSeconds() - before;
+        wall += double(t.elapsed()) / 1000.0;
+        window.disconnectRemote();
+    }
+    state.counters["cpu_s_per_wall_s"] = cpu / wall;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_TraceWriterWrite, min, false)->Unit(benchmark::kMillisecond);
@@ -291,10 +434,19 @@ BENCHMARK_CAPTURE(BM_CapturePath, min, false)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_CapturePath, mixed, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureIdle)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureMemory)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowCapture, min, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConnectedIdle)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window benchmarks need a GUI application, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's settings and password stay out of the user's files and keyring.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("ZR_KEYRING", "none");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
