@@ -34,6 +34,7 @@ void RtListView::timerEvent(QTimerEvent* event)
         GenericListView::timerEvent(event);
         return;
     }
+    ++m_ticks;
     try {
         if (m_queue->fetch() == RtPacketQueue::Status::HeaderChanged) {
             stopFollowing();

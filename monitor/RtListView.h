@@ -18,6 +18,8 @@ public:
                int intervalMs = DefaultIntervalMs);
 
     bool following() const { return m_timer != 0; }
+    // Looks at the writer's head taken so far.
+    int tickCount() const { return m_ticks; }
 
 signals:
     void canFinishRtView(bool);
@@ -33,4 +35,5 @@ private:
 
     std::unique_ptr<RtPacketQueue> m_queue;
     int m_timer = 0;
+    int m_ticks = 0;
 };
