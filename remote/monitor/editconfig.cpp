@@ -86,7 +86,8 @@ void EditConfig::timerEvent(QTimerEvent* e)
 
 void EditConfig::start()
 {
-    if (!m_socket || running())
+    // An editor left running by a reset still owns the window.
+    if (!m_socket || running() || m_editor)
         return;
     dropCopy();
     m_text.clear();

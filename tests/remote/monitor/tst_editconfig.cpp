@@ -88,6 +88,7 @@ private slots:
     void secondEditIgnored();
     void editorRunKeepsEventLoop();
     void resetEndsExchange();
+    void resetWhileEditingKeepsEdits();
 
 private:
     RemoteTestEnv m_env;
@@ -371,6 +372,29 @@ void TestEditConfig::resetEndsExchange()
     QTest::qWait(Remote::EditConfig::TimeoutMs + 300);
     QCOMPARE(rig.logs, QStringList());
     QCOMPARE(static_cast<int>(rig.exchange.state()), static_cast<int>(Remote::EditConfig::EC_IDLE));
+}
+
+void TestEditConfig::resetWhileEditingKeepsEdits()
+{
+    ExchangeRig rig;
+    QVERIFY(rig.open({"--config", rig.device.writeFile("c.conf", "x=1\n"), "--rx-log", rig.device.path("rx.log")}));
+    qputenv("FAKE_EDITOR_MODE", "sleep=1");
+    rig.exchange.start();
+    QTRY_COMPARE(rig.exchange.state(), Remote::EditConfig::EC_EDITING);
+    const QString path = rig.exchange.copyPath();
+    QVERIFY(!path.isEmpty());
+    rig.exchange.reset();
+    QCOMPARE(rig.logs.last(), QStringLiteral("Edited configuration kept in ") + path);
+    // No new exchange while that editor still runs.
+    rig.exchange.start();
+    QCOMPARE(static_cast<int>(rig.exchange.state()), static_cast<int>(Remote::EditConfig::EC_IDLE));
+    // The editor finishes into the kept copy; nothing is sent.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.host.isEnabled(), 5000);
+    QTest::qWait(100);
+    QCOMPARE(static_cast<int>(rig.exchange.state()), static_cast<int>(Remote::EditConfig::EC_IDLE));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!rig.device.readFile("rx.log").contains("SET "));
+    QDir(QFileInfo(path).path()).removeRecursively();
 }
 
 QTEST_MAIN(TestEditConfig)

@@ -12,6 +12,10 @@
 #include <moninfo.h>
 
 #include <QMenu>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +31,7 @@ private slots:
     void passwordAsked();
     void wrongPassword();
     void refusedPort();
+    void connectTimesOut();
     void socketErrors_data();
     void socketErrors();
     void sessionEnds_data();
@@ -141,6 +146,55 @@ void TestMonWidget::refusedPort()
     rig.logs.clear();
     rig.window.connectRemote();
     QVERIFY(rig.waitForLog("Connection refused"));
+}
+
+// A loopback listener that never accepts, with its queue filled, so that a further
+// connect stays unanswered.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        for (auto& f : m_fillers) {
+            f.connectToHost(QHostAddress::LocalHost, port);
+            f.waitForConnected(300);
+        }
+    }
+    ~SilentListener() { ::close(m_fd); }
+    quint16 port = 0;
+
+private:
+    int m_fd = -1;
+    QTcpSocket m_fillers[3];
+};
+
+void TestMonWidget::connectTimesOut()
+{
+    SilentListener silent;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, silent.port);
+    if (probe.waitForConnected(300))
+        QSKIP("this kernel answers connects beyond a full listen queue");
+    probe.abort();
+
+    MonRig rig;
+    rig.window.setConnectTimeout(300);
+    answerDialog(rig.window.configDialog(), "127.0.0.1", silent.port, "op", "secret");
+    rig.window.optionsPressed();
+    rig.window.connectRemote();
+    QVERIFY(rig.waitForLog("Connection timed out", 3000));
+    QCOMPARE(rig.logs.last(), QStringLiteral("Connection timed out"));
+    QCOMPARE(rig.window.socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!rig.window.isConnected());
+    QVERIFY(!rig.form()->isEnabled());
 }
 
 void TestMonWidget::socketErrors_data()
