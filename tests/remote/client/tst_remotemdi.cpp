@@ -66,6 +66,7 @@ private slots:
     void switchingPlugins();
     void toolbarKeepsActive();
     void closedWindowReopens();
+    void noWindowFromPlugin();
 
 private:
     void setPluginDir(const QString& dir);
@@ -226,6 +227,21 @@ void TestRemoteMDI::closedWindowReopens()
     QCOMPARE(w.window(0), a.data());
     QVERIFY(sub->isVisible());
     QCOMPARE(w.workspace()->activeSubWindow(), sub);
+}
+
+void TestRemoteMDI::noWindowFromPlugin()
+{
+    setPluginDir(QStringLiteral(ZR_NOWIDGET_DIR));
+    Remote::RemoteMDIImpl w(m_settings.get());
+    w.show();
+    QCOMPARE(texts(w.viewActions()), QStringList{"Nowidget"});
+    QCOMPARE(w.iconField()->item(0)->text(), QStringLiteral("Nowidget"));
+    w.viewActions().first()->trigger();
+    QCOMPARE(dockLines(w), QStringList{"Cannot open Nowidget"});
+    QVERIFY(!w.window(0));
+    QVERIFY(!w.active());
+    QCOMPARE(w.workspace()->subWindowList().size(), 1);
+    QVERIFY(!w.actionConnectAction->isEnabled());
 }
 
 QTEST_MAIN(TestRemoteMDI)
