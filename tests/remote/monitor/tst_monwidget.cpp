@@ -281,7 +281,7 @@ void TestMonWidget::startChecks_data()
     QTest::newRow("size not a number") << false << QList<bool>() << "abc" << QStringList{"Wrong size stated"} << false;
     QTest::newRow("size below the minimum")
         << false << QList<bool>() << "100"
-        << QStringList{"cannot open file %P", "Trace file size 100 is below the minimum of 560 bytes"} << false;
+        << QStringList{"cannot open file %P", "%E"} << false;
 }
 
 void TestMonWidget::startChecks()
@@ -308,13 +308,16 @@ void TestMonWidget::startChecks()
     rig.form()->startStop->click();
     QCOMPARE(m_prompts, exists ? QStringList{"question Overwrite file|This will overwrite file\n" + trace}
                                : QStringList());
-    for (QString& l : expected)
+    // %E: the writer's own reason.
+    const QString reason = rig.window.traceWriter()->lastError();
+    for (QString& l : expected) {
+        if (l == QLatin1String("%E")) {
+            QVERIFY(!reason.isEmpty());
+            l = reason;
+        }
         l.replace(QLatin1String("%P"), trace);
-    if (size == QLatin1String("100"))
-        QCOMPARE(rig.logs.first(), expected.first()); // the reason line is the writer's own
-    else
-        QCOMPARE(rig.logs, expected);
-    QCOMPARE(rig.logs.size(), expected.size());
+    }
+    QCOMPARE(rig.logs, expected);
     QCOMPARE(rig.window.traceWriter()->isOpened() || rig.receiverState() != Remote::Process::ST_STOPPED, opened);
     if (!opened) {
         QCOMPARE(rig.form()->startStop->text(), QStringLiteral("Start"));
