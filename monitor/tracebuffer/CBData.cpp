@@ -20,7 +20,10 @@ bool CBData::stepUnchecked(Spot& s, const Buffer::View& v) const
 {
     if (!Buffer::validIn(v, s.pos))
         return park(s, v);
-    return stepFrom(s, v, m_buffer.recordIn(v, s.pos));
+    if (!stepFrom(s, v, m_buffer.recordIn(v, s.pos)))
+        return false;
+    s.keep(s.record, v);
+    return true;
 }
 
 bool CBData::parkUnlessOnRecord(Spot& s) const

@@ -152,7 +152,7 @@ private:
     }
     // step() from a position not yet checked under v.
     bool stepUnchecked(Spot& s, const Buffer::View& v) const;
-    // step() from the checked record p at s.pos.
+    // step() from the checked record p at s.pos; s.seen* are not touched.
     [[gnu::always_inline]] bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
     {
         // p fits the data area, so end <= size.
@@ -177,8 +177,10 @@ private:
         const unsigned length = Buffer::RecordHeaderSize + q->body_size();
         if (length > Buffer::MaxPacketSize || length > room) [[unlikely]]
             Buffer::badRecord(next);
+        // Stepping from a record kept under v leaves the words in s as they are;
+        // stepUnchecked() stores them.
         s.pos = next;
-        s.keep(q, v);
+        s.record = q;
         return true;
     }
     static bool park(Spot& s, const Buffer::View& v)

@@ -26,11 +26,12 @@ class EventPacer {
 public:
     explicit EventPacer(const std::function<void()>& serve)
         : m_serve(serve)
+        , m_enabled(static_cast<bool>(serve))
     {
     }
     void tick()
     {
-        if (!m_serve || ++m_ticks % ClockCheckEvery != 0)
+        if (!m_enabled || ++m_ticks % ClockCheckEvery != 0)
             return;
         if (m_clock.isValid() && m_clock.elapsed() < ServeInterval)
             return;
@@ -40,6 +41,7 @@ public:
 
 private:
     const std::function<void()>& m_serve;
+    const bool m_enabled;
     QElapsedTimer m_clock;
     unsigned m_ticks = 0;
 };
