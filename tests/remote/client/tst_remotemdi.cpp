@@ -133,6 +133,16 @@ void TestRemoteMDI::loadOrderAndErrors()
         QVERIFY2(l.startsWith(QStringLiteral("Cannot load plug-in")) || l.startsWith(QStringLiteral("Plug-in ")),
                  qPrintable(l));
     QVERIFY(shown.join('\n').contains(QStringLiteral("nosym.so")));
+
+    // The frame around them.
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tarvel-E1: Remote"));
+    QCOMPARE(w.dockLog()->objectName(), QStringLiteral("DockLog"));
+    QCOMPARE(w.dockWidgetArea(w.dockLog()), Qt::BottomDockWidgetArea);
+    QCOMPARE(w.dockLog()->features(), QDockWidget::NoDockWidgetFeatures);
+    QCOMPARE(w.workspace()->subWindowList().first()->windowTitle(), QStringLiteral("Toolbar"));
+    QCOMPARE(texts(w.actionMenu->actions()), (QStringList{"Connect...", "Disconnect...", ""}));
+    QCOMPARE(texts(w.helpMenu->actions()), (QStringList{"&Contents...", "&Index...", "", "&About"}));
+    QCOMPARE(texts(w.fileMenu->actions()), QStringList{"E&xit"});
 }
 
 void TestRemoteMDI::iconOpensOnce()
