@@ -34,6 +34,11 @@ void RtListView::timerEvent(QTimerEvent* event)
         GenericListView::timerEvent(event);
         return;
     }
+    tick();
+}
+
+void RtListView::tick()
+{
     ++m_ticks;
     try {
         if (m_queue->fetch() == RtPacketQueue::Status::HeaderChanged) {

@@ -29,6 +29,8 @@ protected slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // One look at the writer's head.
+    void tick();
 
 private:
     void stopFollowing();
