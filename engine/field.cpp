@@ -17,27 +17,9 @@ namespace engine {
 
 namespace {
 
-void appendDec(std::string& out, uint32_t v)
-{
-    char buf[12];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
+void appendDec(std::string& out, uint32_t v) { appendDecimal(out, v); }
 
-void appendHex(std::string& out, uint32_t v, int minDigits)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = kHex[v & 15];
-        v >>= 4;
-    } while (v);
-    for (int i = n; i < minDigits; ++i)
-        out += '0';
-    while (n > 0)
-        out += buf[--n];
-}
+void appendHex(std::string& out, uint32_t v, int minDigits) { appendHexDigits(out, v, minDigits); }
 
 // Dec, Hex or a table text by the table display; single strings show bare numbers.
 void appendValueText(std::string& out, int format, int display, uint32_t value,

@@ -19,6 +19,28 @@ void appendNumber(std::string& out, int64_t v)
 
 } // namespace
 
+void appendDecimal(std::string& out, uint32_t v)
+{
+    char buf[12];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendHexDigits(std::string& out, uint32_t v, int minDigits)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kHex[v & 15];
+        v >>= 4;
+    } while (v);
+    for (int i = n; i < minDigits; ++i)
+        out += '0';
+    while (n > 0)
+        out += buf[--n];
+}
+
 std::string fieldIndent(int32_t depth) { return std::string(std::size_t(5 + (depth > 0 ? depth : 0)), ' '); }
 
 void appendOctetColumn(std::string& line, std::size_t indentLength, int32_t bitPosition)

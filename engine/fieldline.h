@@ -20,6 +20,11 @@ std::string bitColumn(int bitOrder, int32_t bitPosition, int32_t width, int64_t 
                       uint32_t value);
 // Exactly 30 characters: the text padded with '.' or cut.
 std::string fieldLabel(std::string_view text);
+// The unsigned decimal of a value, and its upper-case hex with at least minDigits digits;
+// every value text of the engine is built with these.
+void appendDecimal(std::string& out, uint32_t value);
+void appendHexDigits(std::string& out, uint32_t value, int minDigits);
+
 // Indentation, octet column, bit column, a blank, the label and a blank.
 std::string fieldLineHead(int bitOrder, int32_t depth, int32_t bitPosition, int32_t width,
                           int64_t totalBits, uint32_t value, std::string_view label);

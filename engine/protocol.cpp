@@ -3,6 +3,7 @@
 #include "error.h"
 #include "format.h"
 #include "listing.h"
+#include "scenario/scenario.h"
 #include "tree.h"
 
 #include <algorithm>
@@ -27,6 +28,45 @@ TProtocol::TProtocol(const char* name, int32_t protocolId, const char* layerName
 }
 
 TProtocol::~TProtocol() = default;
+
+TComponent* TProtocol::headerComponent(const char* name)
+{
+    if (!name)
+        return nullptr;
+    const int id = findIdByName(name);
+    return id < 0 ? nullptr : getComponent(getComponentIdOfName(id));
+}
+
+void TProtocol::setUserDataPosition(int32_t) {}
+
+void TProtocol::addTimer(std::unique_ptr<TTimer> timer)
+{
+    if (timer)
+        m_timers.push_back(std::move(timer));
+}
+
+TTimer* TProtocol::findTimer(int32_t timerId) const
+{
+    for (const auto& t : m_timers)
+        if (t->timerId() == timerId)
+            return t.get();
+    return nullptr;
+}
+
+void TProtocol::setInstanceList(std::unique_ptr<tOperator> first) { m_instance = std::move(first); }
+
+void TProtocol::setJumpTarget(const char* label)
+{
+    m_jump = true;
+    m_jumpLabel = label ? label : "";
+    cutText(m_jumpLabel, kJumpLabelLimit);
+}
+
+void TProtocol::clearJumpTarget()
+{
+    m_jump = false;
+    m_jumpLabel.clear();
+}
 
 void TProtocol::setLayerName(const char* name)
 {

@@ -17,6 +17,9 @@
 
 namespace engine {
 
+class TTimer;
+class tOperator;
+
 // One protocol layer of a description: names, components, bit order and context.
 class TProtocol : public TBase {
 public:
@@ -98,9 +101,36 @@ public:
 
     void setSignals(std::vector<std::unique_ptr<TSignal>> signals);
     // The tree of the last signal with that id; null when there is none.
-    std::unique_ptr<CTree> makeSignalTree(int32_t signalId);
+    virtual std::unique_ptr<CTree> makeSignalTree(int32_t signalId);
     // The match condition of the first signal with that id; 0 without one.
-    int32_t matchSignal(int32_t signalId, const CTree* tree) const;
+    virtual int32_t matchSignal(int32_t signalId, const CTree* tree) const;
+
+    // A header component that a family message layout asks for by name: by default the
+    // component of that declared or predefined name; null when there is none.
+    virtual TComponent* headerComponent(const char* name);
+    // Where the user data of the layer above begins; the base ignores it.
+    virtual void setUserDataPosition(int32_t bit);
+
+    // Scenario data: timers in declaration order, the last instance's statement list, the
+    // jump target (a flag and a label of at most 255 characters) and the call reference.
+    static constexpr std::size_t kJumpLabelLimit = 255;
+    void addTimer(std::unique_ptr<TTimer> timer);
+    const std::vector<std::unique_ptr<TTimer>>& timers() const { return m_timers; }
+    TTimer* findTimer(int32_t timerId) const;
+    void setInstanceList(std::unique_ptr<tOperator> first);
+    tOperator* instanceList() const { return m_instance.get(); }
+    void setJumpTarget(const char* label);
+    void clearJumpTarget();
+    bool hasJumpTarget() const { return m_jump; }
+    const std::string& jumpTarget() const { return m_jumpLabel; }
+    bool hasCallReference() const { return m_hasCallReference; }
+    uint32_t callReference() const { return m_callReference; }
+    void setCallReference(uint32_t value)
+    {
+        m_callReference = value;
+        m_hasCallReference = true;
+    }
+    void clearCallReference() { m_hasCallReference = false; }
 
     void addRemark(const char* text);
     const std::string& remark() const { return m_remark; }
@@ -138,6 +168,12 @@ private:
     std::vector<std::unique_ptr<OutputItem>> m_outputItems;
     std::vector<std::unique_ptr<TSignal>> m_signals;
     std::string m_remark;
+    std::vector<std::unique_ptr<TTimer>> m_timers;
+    std::unique_ptr<tOperator> m_instance;
+    bool m_jump = false;
+    std::string m_jumpLabel;
+    bool m_hasCallReference = false;
+    uint32_t m_callReference = 0;
     std::array<uint8_t, kMailboxSize> m_received{};
     int32_t m_receivedLength = 0;
     std::array<uint8_t, kMailboxSize> m_toSend{};

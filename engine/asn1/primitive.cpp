@@ -1,0 +1,127 @@
+#include "asn1/primitive.h"
+
+#include "container.h"
+#include "error.h"
+#include "fieldline.h"
+#include "format.h"
+#include "listing.h"
+#include "protocol.h"
+#include "tree.h"
+
+#include <algorithm>
+
+namespace engine {
+
+TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTag, int id,
+                       std::string name, std::string text, int format,
+                       std::unique_ptr<StrCond> valueTable, int column, int columnMode)
+    : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), std::move(name),
+                    std::move(text)),
+      m_format(format), m_table(std::move(valueTable)), m_column(column), m_columnMode(columnMode)
+{
+}
+
+TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTag, int id,
+                       int containerId, std::string text, int column, int columnMode)
+    : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), {}, std::move(text)),
+      m_format(0), m_column(column), m_columnMode(columnMode)
+{
+    TComponent* c = protocol->getComponent(containerId);
+    if (!c)
+        throw TError(0, "TPrimitive constructor",
+                     format("Required component not found. DB line %d", CurrentDBLine()));
+    m_container = dynamic_cast<TContainer*>(c);
+    if (!m_container)
+        throw TError(0, "TPrimitive constructor",
+                     format("Invalid class of component. DB line %d", CurrentDBLine()));
+}
+
+TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTag, int id,
+                       const TPrimitive& source)
+    : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), source.m_name,
+                    source.m_text),
+      m_format(source.m_format), m_table(source.m_table), m_container(source.m_container),
+      m_column(source.m_column), m_columnMode(source.m_columnMode)
+{
+}
+
+TPrimitive::~TPrimitive() = default;
+
+void TPrimitive::setValueTable(std::unique_ptr<StrCond> table) { m_table = std::move(table); }
+
+int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                           LevelMessage* level, CTree* tree, const TAttribute*)
+{
+    TProtocol* p = protocol();
+    TDecodeContext* ctx = p->context();
+    detail::BerContextGuard guard(p);
+    TBerItem item;
+    item.readHeader(p, data, length, bitPosition, level);
+    if (item.bad())
+        return 1;
+    const int32_t contentStart = *bitPosition;
+    const int32_t contentEnd = contentStart + 8 * item.length();
+    detail::enterUnit(p, item, contentStart);
+    const std::string indent = berIndent(ctx->depth);
+    std::string piece;
+    const int32_t n = item.length();
+    if (n == 0) {
+        // Nothing more; the value is not recorded.
+    } else if (m_container) {
+        if (level)
+            level->addLine(LevelMessage::Full, indent + fieldLabel(m_text));
+        // The contents are all the container may read.
+        int32_t pos = contentStart;
+        m_container->decode(data, std::min(length, contentEnd / 8), &pos, level, tree, nullptr);
+    } else if (n > 4) {
+        int32_t pos = contentStart;
+        const std::string prefix = indent + fieldLabel(m_text) + " ";
+        p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix.c_str(), 0);
+    } else {
+        uint32_t value = 0;
+        for (int32_t i = 0; i < n; ++i)
+            value = (value << 8) | p->readBits(data, length, contentStart + 8 * i, 8);
+        if (tree)
+            tree->AddComponent(this, value);
+        if (level) {
+            std::string line = indent;
+            line += fieldLabel(m_text);
+            line += ' ';
+            switch (m_format) {
+            case Dec:
+                appendDecimal(piece, value);
+                line += piece;
+                line += " Dec";
+                break;
+            case Hex:
+                appendHexDigits(piece, value, 1);
+                line += piece;
+                line += " Hex";
+                break;
+            case String: {
+                int isError = 0;
+                const char* t = m_table ? m_table->find(value, &isError) : nullptr;
+                piece = t ? t : "Unknown value";
+                line += piece;
+                line += ' ';
+                appendHexDigits(line, value, 1);
+                line += " Hex";
+                break;
+            }
+            default: break;
+            }
+            level->addLine(LevelMessage::Full, line);
+        }
+    }
+    *bitPosition = contentEnd;
+    if (level && m_column >= 0) {
+        const char* current = level->getColumn(m_column);
+        if (m_columnMode == 0)
+            level->setColumn(m_column, format("%s/%s", current ? current : "", piece.c_str()).c_str());
+        else
+            level->setColumn(m_column, piece.c_str());
+    }
+    return 1;
+}
+
+} // namespace engine
