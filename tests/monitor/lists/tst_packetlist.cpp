@@ -128,6 +128,8 @@ private slots:
     void columns();
     void columnGarbageIsIgnored();
     void shrunkTraceGivesNoRow();
+    void wrappedAndFullRings_data();
+    void wrappedAndFullRings();
 
 private:
     QString trace(int packets) const { return m_traces.filePath(QString("t%1.dat").arg(packets)); }
@@ -169,6 +171,10 @@ void TestPacketList::paging_data()
     QTest::newRow("one packet") << 1 << QStringList{"Down", "PgDn"} << "0" << "0" << 1 << "Total: 1 Selected: 0";
     QTest::newRow("10 packets, PgDn moves among the rows held") << 10 << QStringList{"PgDn"} << "9" << "0" << 10
                                                                << "Total: 10 Selected: 0";
+    QTest::newRow("500 are held whole") << 500 << QStringList{"End"} << "499" << "0" << 500
+                                        << "Total: 500 Selected: 0";
+    QTest::newRow("501 move the window at the end") << 501 << QStringList{"End"} << "500" << "1" << 500
+                                                    << "Total: 501 Selected: 0";
     QTest::newRow("2000, End") << 2000 << QStringList{"End"} << "1999" << "1500" << 500 << "Total: 2000 Selected: 0";
     QTest::newRow("2000, End then Home") << 2000 << QStringList{"End", "Home"} << "0" << "0" << 500
                                          << "Total: 2000 Selected: 0";
@@ -416,7 +422,14 @@ void TestPacketList::colours()
         file.setValue("RGB_MAP/2", "FFFFFF:0000C0");
         file.setValue("RGB_MAP/3", "000000:00C000");
     }
-    ShownList shown(trace(10), m_decoder.get());
+    const QString path = m_home->path("colours.dat");
+    fixture::writeTrace(path, 10, [](unsigned k) {
+        fixture::Record r = fixture::standard(k);
+        if (k == 2)
+            r.body[0] = char(200); // an unknown type: highlight 0
+        return r;
+    });
+    ShownList shown(path, m_decoder.get());
     IListView* list = shown.list();
     list->clearFocus();
     const QImage image = list->viewport()->grab().toImage();
@@ -430,8 +443,10 @@ void TestPacketList::colours()
     QCOMPARE(image.pixelColor(rightX, rowRect(0).center().y()), QColor(0x00, 0x00, 0xC0));
     // Packet 1: highlight 3.
     QCOMPARE(image.pixelColor(rightX, rowRect(1).center().y()), QColor(0x00, 0xC0, 0x00));
-    // Packet 2: highlight 4, not in the map: default Base.
+    // Packet 2: highlight 0, which the map's key "0" never colours: default Base.
     QCOMPARE(image.pixelColor(rightX, rowRect(2).center().y()), base);
+    // Packet 5: highlight 4, not in the map: default Base.
+    QCOMPARE(image.pixelColor(rightX, rowRect(5).center().y()), base);
     // Packet 3 (marked) has red text; packet 2 has none.
     QVERIFY(pixelCount(image, rowRect(3), nearRed) > 10);
     QCOMPARE(pixelCount(image, rowRect(2), nearRed), 0);
@@ -532,6 +547,38 @@ void TestPacketList::shrunkTraceGivesNoRow()
     QCOMPARE(shown.model()->rowCount(), 0);
     QVERIFY(lines.contains("redrawAll: >>> empty item decoded"));
     QVERIFY(lines.contains("PacketsCache::getData: out of range, size: 1, requested: 1"));
+}
+
+void TestPacketList::wrappedAndFullRings_data()
+{
+    QTest::addColumn<unsigned>("pushed");
+    QTest::addColumn<unsigned>("totalSize");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QString>("oldest");
+    QTest::addColumn<QString>("newest");
+    // Records of 12 + 12 + 2 = 26 bytes (CdPN "N" and six digits).
+    QTest::newRow("wrapped ring") << 2000u << 260u + 10000u << 374 << "N001626" << "N001999";
+    QTest::newRow("full ring") << 27u << 260u + 1000u << 27 << "N000000" << "N000026";
+}
+
+void TestPacketList::wrappedAndFullRings()
+{
+    QFETCH(unsigned, pushed);
+    QFETCH(unsigned, totalSize);
+    QFETCH(int, held);
+    QFETCH(QString, oldest);
+    QFETCH(QString, newest);
+    const QString path = m_home->path("ring.dat");
+    fixture::writeRing(path, pushed, totalSize, true, [](unsigned k) {
+        QByteArray f = fixture::frame(k).left(5) + "N" + QByteArray::number(k).rightJustified(6, '0');
+        return fixture::Record{0, f + fixture::Fcs};
+    });
+    ShownList shown(path, m_decoder.get());
+    QCOMPARE(shown.list()->total(), held);
+    QCOMPARE(shown.model()->index(0, 8).data().toString(), oldest);
+    QTest::keyClick(shown.list(), Qt::Key_End);
+    QCOMPARE(shown.model()->index(shown.model()->rowCount() - 1, 8).data().toString(), newest);
+    QCOMPARE(shown.host.statusLine()->text(), QString("Total: %1 Selected: 0").arg(held));
 }
 
 QTEST_MAIN(TestPacketList)
