@@ -79,10 +79,17 @@ unsigned medium()
     return small() ? 10000 : 1000000;
 }
 
+std::unique_ptr<MDecoder>& decoderHolder()
+{
+    static std::unique_ptr<MDecoder> d;
+    return d;
+}
+
 MDecoder& decoder()
 {
-    static std::unique_ptr<MDecoder> d = fixture::makeDecoder("zrbench", CodecDir);
-    return *d;
+    if (!decoderHolder())
+        decoderHolder() = fixture::makeDecoder("zrbench", CodecDir);
+    return *decoderHolder();
 }
 
 struct Shown {
@@ -104,10 +111,16 @@ struct Shown {
     ListHost host;
 };
 
+// The shown lists, kept between benchmarks; released before the application ends.
+std::map<unsigned, std::unique_ptr<Shown>>& views()
+{
+    static std::map<unsigned, std::unique_ptr<Shown>> v;
+    return v;
+}
+
 Shown& shownOf(unsigned packets)
 {
-    static std::map<unsigned, std::unique_ptr<Shown>> views;
-    auto& v = views[packets];
+    auto& v = views()[packets];
     if (!v)
         v = std::make_unique<Shown>(packets);
     return *v;
@@ -409,5 +422,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    views().clear();
+    decoderHolder().reset();
     return 0;
 }
