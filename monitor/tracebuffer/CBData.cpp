@@ -16,7 +16,7 @@ void CBData::first()
     m_noFreeSpace = m_buffer.free_space() == 0;
 }
 
-bool CBData::stepUnchecked(Spot& s, const Buffer::View& v) const
+bool CBData::stepUnchecked(Spot& s, Buffer::View v) const
 {
     if (!Buffer::validIn(v, s.pos))
         return park(s, v);

@@ -26,8 +26,9 @@ public:
     static constexpr std::size_t MaxIndexEntries = std::size_t(1) << 20;
 
     // A walk position: the offset, and the record there once a step has checked it
-    // under the header words in seen. A call whose header words still equal seen
-    // uses that record as it is; any other call checks afresh.
+    // under the header words in seen. current() returns that record as it is; a step
+    // whose header words still equal seen goes on from it without checking it again,
+    // any other step checks afresh.
     // (The words are kept one by one: copied as one block, the store of a View
     // stalls the next load of it.)
     struct Spot {
@@ -128,12 +129,13 @@ private:
     bool place(Spot& s, unsigned n) const;
     bool parkUnlessOnRecord(Spot& s) const;
 
-    // The record at s, or null when s.pos holds none.
+    // The record at s, or null when s.pos holds none. A record that the last step
+    // checked is returned as it is; otherwise the header is read and the record checked.
     [[gnu::always_inline]] const BinPacket* recordAt(Spot& s) const
     {
-        const Buffer::View v = m_buffer.view();
-        if (s.holds(v))
+        if (s.record)
             return s.record;
+        const Buffer::View v = m_buffer.view();
         if (!Buffer::validIn(v, s.pos))
             return nullptr;
         s.keep(m_buffer.recordIn(v, s.pos), v);
@@ -151,7 +153,7 @@ private:
         return stepFrom(s, v, s.record);
     }
     // step() from a position not yet checked under v.
-    bool stepUnchecked(Spot& s, const Buffer::View& v) const;
+    bool stepUnchecked(Spot& s, Buffer::View v) const; // by value: no copy in memory on the fast path
     // step() from the checked record p at s.pos; s.seen* are not touched.
     [[gnu::always_inline]] bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
     {
