@@ -115,6 +115,11 @@ void GenericListView::writeColumnSettings()
     m_settings.sync();
 }
 
+void GenericListView::addPacket(const BinPacket* packet)
+{
+    m_model->addPacket(packet, m_maxRows);
+}
+
 void GenericListView::reportTraceError(const char* where, const char* what)
 {
     qDebug("%s: %s", where, what);

@@ -31,6 +31,10 @@ public:
     // Emitted at most once per view, when the trace cannot be read.
     Q_SIGNAL void traceError(const QString& what);
 
+    // Gather mode: a row for the packet below the last one; beyond the maximum the
+    // oldest row goes.
+    virtual void addPacket(const BinPacket* packet);
+
 public slots:
     void toggleColumn(int column);
     virtual void deselectAll() {}

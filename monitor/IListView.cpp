@@ -67,10 +67,13 @@ IListView::IListView(CBData* buffer, MDecoder* decoder, QWidget* mainWindow, con
 
 IListView::~IListView()
 {
-    if (m_findDialog) {
-        m_findDialog->disconnect(this);
-        m_findDialog->close();
-    }
+    if (!m_findDialog)
+        return;
+    m_findDialog->disconnect(this);
+    m_findDialog->close();
+    // A search still on the stack runs inside the dialog's button; delete it once that returns.
+    if (m_busy)
+        m_findDialog.release()->deleteLater();
 }
 
 const BinPacket* IListView::fetch(unsigned number)
@@ -229,8 +232,10 @@ void IListView::setCurrent(int a, bool force, bool toEnd)
         return;
     const int previous = m_position.current;
     m_position.current = toEnd ? m_position.last : a;
-    if (!redrawAll(placement(m_position.current)))
+    if (!redrawAll(placement(m_position.current))) {
         m_position.current = packetModel()->rowOf(m_position.current) >= 0 ? m_position.current : previous;
+        syncScrollBar();
+    }
 }
 
 bool IListView::scrollBy(int delta)

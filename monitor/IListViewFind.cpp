@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -26,8 +27,11 @@ void IListView::findString(const QString& pattern)
         return;
     }
     setBusy(true);
+    // The window may close the view while the search serves events.
+    const QPointer<IListView> self(this);
     runFind(pattern);
-    setBusy(false);
+    if (self)
+        setBusy(false);
 }
 
 void IListView::runFind(const QString& pattern)
@@ -77,7 +81,10 @@ void IListView::runFind(const QString& pattern)
             }
             const bool done = match || k == start || examined >= total;
             if (done || sinceEvents.elapsed() >= FindEventIntervalMs) {
+                const QPointer<IListView> self(this);
                 QCoreApplication::processEvents();
+                if (!self)
+                    return;
                 sinceEvents.restart();
             }
             if (match)

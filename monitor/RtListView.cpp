@@ -51,7 +51,7 @@ void RtListView::tick()
             return;
         setUpdatesEnabled(false);
         for (unsigned i = 0; i < fetched; ++i)
-            packetModel()->addPacket(m_queue->packet(i), maxRows());
+            addPacket(m_queue->packet(i));
         setUpdatesEnabled(true);
         const QModelIndex lastRow = packetModel()->index(packetModel()->rowCount() - 1, 0);
         setCurrentIndex(lastRow);

@@ -60,6 +60,7 @@ private slots:
     void progressIn64Bits_data();
     void progressIn64Bits();
     void dialogDoesNotKeepTheApplication();
+    void viewClosedDuringTheSearch();
 
 private:
     QString trace(int packets) const { return m_traces.filePath(QString("t%1.dat").arg(packets)); }
@@ -278,6 +279,21 @@ void TestFind::dialogDoesNotKeepTheApplication()
         QVERIFY(!dialog->testAttribute(Qt::WA_QuitOnClose));
     }
     QVERIFY(dialog.isNull());
+}
+
+void TestFind::viewClosedDuringTheSearch()
+{
+    fixture::OpenTrace opened(trace(100000));
+    auto* host = new ListHost(&opened.data, m_decoder.get());
+    host->show();
+    QPointer<FindImpl> dialog = host->list()->findDialog();
+    host->list()->showFindDialog();
+    dialog->stringEdit()->setText("no such text");
+    QTimer::singleShot(20, host, [host] { delete host; });
+    BoxCatcher catcher;
+    QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(catcher.boxes, QStringList{});
 }
 
 QTEST_MAIN(TestFind)
