@@ -193,6 +193,9 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
             if (pos < end)
                 pos = int32_t(end);
         }
+    } else if (!own.indefinite() && pos < end) {
+        // What is left of a finished definite unit belongs to no sibling.
+        pos = int32_t(end);
     }
     *bitPosition = pos;
     return 1;
