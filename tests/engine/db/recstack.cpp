@@ -132,8 +132,6 @@ std::string dumpProtocol(const engine::TProtocol& p)
             out += format(" field \"%s\" \"%s\" width=%d format=%d", f->name().c_str(),
                           f->label().c_str(), f->width(), f->fieldFormat());
             out += table(f->valueTable());
-            if (f->valueTable())
-                out += format(" result=\"%s\"", f->getResult(f->valueTable()->value()).c_str());
         }
         if (const auto* k = dynamic_cast<const engine::TConstructed*>(c)) {
             out += format(" \"%s\" indent=%d", k->text().c_str(), k->indent());
