@@ -62,8 +62,14 @@ void GenericListView::applyColumnSettings()
     }
     m_settings.setGroup(QString());
     std::stable_sort(moves.begin(), moves.end());
-    for (const auto& [index, column] : moves)
+    int previous = NoValue;
+    for (const auto& [index, column] : moves) {
+        // A second column asking for the same place is ignored.
+        if (index == previous)
+            continue;
+        previous = index;
         header()->moveSection(header()->visualIndex(column), index);
+    }
 }
 
 bool GenericListView::isColumnShown(int column) const

@@ -345,7 +345,12 @@ void IListView::onScrollAction(int action)
     case QAbstractSlider::SliderSingleStepSub: prevLine(); break;
     case QAbstractSlider::SliderPageStepAdd: nextPage(); break;
     case QAbstractSlider::SliderPageStepSub: prevPage(); break;
-    default: return;
+    case QAbstractSlider::SliderMove:
+    case QAbstractSlider::SliderNoAction:
+        return;
+    default:
+        // Other actions do not move the list; the slider stays on the current packet.
+        break;
     }
     // The slider takes its position after this signal; keep it on the current packet.
     if (m_scrollBar)

@@ -24,6 +24,8 @@ public:
     // while the index would exceed MaxIndexEntries (4 MiB).
     static constexpr unsigned IndexStride = 256;
     static constexpr std::size_t MaxIndexEntries = std::size_t(1) << 20;
+    // How far ahead of a walk its bytes are prefetched.
+    static constexpr std::size_t PrefetchAhead = 2048;
 
     // A walk position: the offset, and the record there once a step has checked it
     // under the header words in seen. current() returns that record as it is; a step
@@ -173,6 +175,9 @@ private:
         if (next == v.head) [[unlikely]]
             return park(s, v);
         const auto* q = reinterpret_cast<const BinPacket*>(m_buffer.data() + next);
+        // Walks go forward through memory that is often not cached yet; ask for the
+        // bytes a few records on (a prefetch never faults, also past the mapping).
+        __builtin_prefetch(m_buffer.data() + next + PrefetchAhead);
         const std::uint32_t room = v.size - next;
         if (room < Buffer::RecordHeaderSize) [[unlikely]]
             Buffer::badRecord(next);

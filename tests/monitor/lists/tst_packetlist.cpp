@@ -512,6 +512,8 @@ void TestPacketList::columnGarbageIsIgnored()
         zrmon.setGroup("col3");
         zrmon.writeEntry("width", 77);
         zrmon.writeEntry("index", "0");
+        zrmon.setGroup("col5");
+        zrmon.writeEntry("index", "0");
         QVERIFY(zrmon.sync());
     }
     ShownList shown(trace(10), m_decoder.get());
@@ -521,6 +523,7 @@ void TestPacketList::columnGarbageIsIgnored()
     QCOMPARE(header->visualIndex(0), 1);
     QCOMPARE(header->visualIndex(1), 2);
     QCOMPARE(header->visualIndex(2), 3);
+    QCOMPARE(header->visualIndex(5), 5);
     QCOMPARE(header->sectionSize(3), 77);
 }
 
