@@ -177,7 +177,7 @@ private:
         const auto* q = reinterpret_cast<const BinPacket*>(m_buffer.data() + next);
         // Walks go forward through memory that is often not cached yet; ask for the
         // bytes a few records on (a prefetch never faults, also past the mapping).
-        __builtin_prefetch(m_buffer.data() + next + PrefetchAhead);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(q) + PrefetchAhead));
         const std::uint32_t room = v.size - next;
         if (room < Buffer::RecordHeaderSize) [[unlikely]]
             Buffer::badRecord(next);
