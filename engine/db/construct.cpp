@@ -2,11 +2,22 @@
 
 #include "bitchoice.h"
 #include "bitset.h"
+#include "asn1/asnchoice.h"
+#include "asn1/constructor.h"
+#include "asn1/primitive.h"
 #include "container.h"
 #include "field.h"
+#include "messages/abismessage.h"
+#include "messages/abisnmmessage.h"
+#include "messages/dssmessage.h"
+#include "messages/hupmessage.h"
+#include "messages/isupmessage.h"
+#include "messages/sccpmessage.h"
+#include "messages/v5message.h"
 #include "format.h"
 #include "protocol.h"
 #include "stack.h"
+#include "scenario/scenario.h"
 #include "tokens.h"
 
 #include "lexer.h"
@@ -17,6 +28,7 @@ namespace engine::db {
 
 namespace {
 
+constexpr int kErrMemory = 7003;
 constexpr int kErrTooManyNames = 7016;
 constexpr int kErrRedefinition = 7017;
 constexpr int kErrUnknown = 7018;
@@ -115,6 +127,9 @@ void addParts(TConstructed& owner, std::unique_ptr<ComponentList> parts)
 
 } // namespace
 
+Construction::Construction() = default;
+Construction::~Construction() = default;
+
 Construction& construction()
 {
     static Construction instance;
@@ -139,11 +154,24 @@ void Construction::startLoad(TProtocolStack* s)
     statementCounter = 1;
     caught.reset();
     m_states.clear();
+    pendingId = 0;
+    pendingName.clear();
+    berText.clear();
+    primitive.reset();
+    constructorObject.reset();
+    choice.reset();
+    berTag.reset();
+    signals.clear();
     lexer().setConstantLookup(&constantLookup);
 }
 
 void Construction::finishLoad()
 {
+    primitive.reset();
+    constructorObject.reset();
+    choice.reset();
+    berTag.reset();
+    signals.clear();
     protocol = nullptr;
     stack = nullptr;
     caught.reset();
@@ -579,9 +607,40 @@ void outputItem(std::unique_ptr<std::string> name, std::unique_ptr<TExpression> 
     p->addOutputItem(std::move(item));
 }
 
-void notBuilt(const char* statement)
+void message(uint32_t type, std::unique_ptr<NameList> fixed, std::unique_ptr<NameList> variable,
+             std::unique_ptr<NameList> optional)
 {
-    throw TError(0, "LoadDB", format("%s statements are not built yet", statement));
+    Construction& c = construction();
+    if (pendingError())
+        return;
+    TProtocol* p = currentProtocol();
+    if (!p)
+        return;
+    const int t = static_cast<int>(type);
+    std::unique_ptr<FamilyMessage> m;
+    switch (c.currentProtocolId) {
+    case 0:
+    case 1: m = std::make_unique<V5Message>(p, t); break;
+    case 2: m = std::make_unique<ISUPMessage>(p, t); break;
+    case 3: m = std::make_unique<SCCPMessage>(p, t); break;
+    case 6:
+    case 7:
+    case 8:
+    case 10: m = std::make_unique<HUPMessage>(p, t); break;
+    case 64:
+    case 65: m = std::make_unique<DSSMessage>(p, t); break;
+    case 66: m = std::make_unique<A_BISMessage>(p, t); break;
+    case 67: m = std::make_unique<A_BIS_NMMessage>(p, t); break;
+    default: fail(kErrMemory); return;
+    }
+    const std::pair<int, NameList*> parts[] = {{FamilyMessage::Fixed, fixed.get()},
+                                               {FamilyMessage::Variable, variable.get()},
+                                               {FamilyMessage::Optional, optional.get()}};
+    for (const auto& [part, names] : parts)
+        if (names)
+            for (const int id : *names)
+                m->AddComponent(part, id);
+    c.stack->AddMessage(c.currentProtocolId, std::move(m));
 }
 
 } // namespace build

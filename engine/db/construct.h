@@ -21,8 +21,13 @@
 
 namespace engine {
 
+class Constructor;
+class TBerItem;
+class TChoice;
+class TPrimitive;
 class TProtocol;
 class TProtocolStack;
+class tOperator;
 
 namespace db {
 
@@ -56,6 +61,16 @@ struct FormatItem {
 };
 using FormatItems = std::vector<FormatItem>;
 
+// The presence of a CONSTRUCTOR element: mandatory, OPTIONAL or OPTIONAL(expr).
+struct Presence {
+    enum Kind { Mandatory = 0, Optional = 1, Condition = 2 } kind = Mandatory;
+    std::unique_ptr<TExpression> condition;
+};
+
+using ExprList = std::vector<std::unique_ptr<TExpression>>;
+using AssignmentList = std::vector<SignalAssignment>;
+using NameTexts = std::vector<std::string>;
+
 // Name states of the identifier table; an undeclared name counts as Free.
 enum NameState { Defined = 0, Free = 1, Announced = 2 };
 
@@ -64,6 +79,11 @@ public:
     static constexpr std::size_t kMaxNames = 2400;
     static constexpr std::size_t kNameTextLimit = 255;
     static constexpr std::size_t kFieldPrefixLimit = 51;
+
+    Construction();
+    ~Construction();
+    Construction(const Construction&) = delete;
+    Construction& operator=(const Construction&) = delete;
 
     // Resets the per-load items; the current protocol id and the generated-name
     // counters are kept.
@@ -95,6 +115,19 @@ public:
     int32_t overloaded = 1;
 
     std::optional<TError> caught;
+
+    // The name declared by the {new name} point of SEQUENCE, PRIMITIVE and CONSTRUCTOR.
+    int pendingId = 0;
+    std::string pendingName;
+    // The tag and text captured for a PRIMITIVE.
+    std::unique_ptr<TBerItem> berTag;
+    std::string berText;
+    // Objects under construction: a CONSTRUCTOR and a CHOICE inside it can be at once.
+    std::unique_ptr<TPrimitive> primitive;
+    std::unique_ptr<Constructor> constructorObject;
+    std::unique_ptr<TChoice> choice;
+    // Signal definitions of the block, installed together.
+    std::vector<std::unique_ptr<TSignal>> signals;
 
     // Identifier operations on the current protocol.
     int lookup(std::string_view name) const;
@@ -180,8 +213,42 @@ void outputItem(std::unique_ptr<std::string> name, std::unique_ptr<TExpression> 
                 std::unique_ptr<TExpression> value, std::unique_ptr<StrCond> table,
                 std::unique_ptr<std::string> tableOf);
 
-// Statements whose model classes are not in the engine yet.
-[[noreturn]] void notBuilt(const char* statement);
+// Bit-level MESSAGE, at {create message}.
+void message(uint32_t type, std::unique_ptr<NameList> fixed, std::unique_ptr<NameList> variable,
+             std::unique_ptr<NameList> optional);
+
+// ASN.1 definitions (construct_asn.cpp).
+void asnNewName(std::unique_ptr<std::string> name);
+std::unique_ptr<TBerItem> berTag(int cls, uint32_t number);
+void sequence(std::unique_ptr<TValueRange> size, std::unique_ptr<std::string> element);
+void captureBer(std::unique_ptr<TBerItem> tag, std::unique_ptr<TextAttr> text);
+void primitiveCreate(int format);
+void primitiveTable(std::unique_ptr<StrCond> table);
+void primitiveContainer(std::unique_ptr<std::string> name);
+void primitiveAdd();
+void constructorCreate(std::unique_ptr<TBerItem> tag, std::unique_ptr<TextAttr> text);
+// tagNumber -1 when the element has none.
+void constructorElement(int componentId, int32_t tagNumber, std::unique_ptr<Presence> presence);
+void constructorAdd();
+// A null name makes an anonymous choice.
+void choiceCreate(std::unique_ptr<std::string> name);
+void choiceItem(std::unique_ptr<std::string> name, int32_t tagNumber);
+int choiceAdd();
+void asnMessage(int choiceId);
+
+// Scenario parts.
+SignalAssignment assignment(std::unique_ptr<std::string> name, std::unique_ptr<TComplexId> path,
+                            std::unique_ptr<ExprList> values, std::unique_ptr<std::string> text);
+void signal(std::unique_ptr<std::string> name, std::unique_ptr<AssignmentList> assignments,
+            std::unique_ptr<TExpression> condition, std::unique_ptr<ExprList> octets);
+void installSignals();
+void timer(std::unique_ptr<std::string> name, uint32_t duration);
+// Numbers a complete statement list with the load's counter.
+void numberList(tOperator* first);
+void instance(std::unique_ptr<tOperator> statements);
+int32_t signalId(const std::string& name);
+int32_t timerId(const std::string& name);
+TProtocol* scenarioProtocol();
 
 } // namespace build
 

@@ -2,7 +2,9 @@
    through runGuarded, so no exception leaves the generated parser. */
 
 %code requires {
+#include "asn1/ber.h"
 #include "db/construct.h"
+#include "scenario/scenario.h"
 }
 
 %code top {
@@ -124,10 +126,19 @@ static_assert(int(TOK_NUMBER) == int(engine::tok::NUMBER)
     engine::db::FormatItem* fitem;
     engine::db::FormatItems* fitems;
     engine::TComplexId* cid;
+    engine::db::ExprList* exprs;
+    engine::TBerItem* ber;
+    engine::TValueRange* range;
+    engine::db::Presence* presence;
+    engine::db::AssignmentList* assigns;
+    engine::SignalAssignment* assign;
+    engine::tOperator* op;
+    engine::db::NameTexts* strs;
 }
 
 %destructor { delete $$; } <str> <text> <expr> <path> <attr> <table> <ftype> <item> <comps>
-%destructor { delete $$; } <layer> <layers> <names> <fitem> <fitems> <cid>
+%destructor { delete $$; } <layer> <layers> <names> <fitem> <fitems> <cid> <exprs> <ber>
+%destructor { delete $$; } <range> <presence> <assigns> <assign> <op> <strs>
 
 %token APPLICATION 257 CHOICE 258 COMPONENTS 259 CONST 260 CONSTRUCTOR 261 CONTAINER 262
 %token CONTEXT 263 DEC 264 DECODE_LENGTH 265 DEFAULT 266 ENCODE_VALUE 267 END 268
@@ -168,7 +179,7 @@ static_assert(int(TOK_NUMBER) == int(engine::tok::NUMBER)
 %type <num> length_attr id_attr
 %type <str> name_attr signal_head forward_target
 %type <text> text_attr text_opt
-%type <expr> expr builtin value_attr condition_opt value_opt expr_list
+%type <expr> expr builtin value_attr condition_opt value_opt
 %type <path> path
 %type <attr> attributes_opt attributes attribute default_value_attr encode_value_attr
 %type <attr> error_attr optional_attr encode_optional_attr multiple_attr tag_ref_attr
@@ -183,6 +194,18 @@ static_assert(int(TOK_NUMBER) == int(engine::tok::NUMBER)
 %type <fitem> format_item format_kind column_item mode_item
 %type <fitems> format_items
 %type <cid> dotted_name
+%type <exprs> expr_list
+%type <ber> ber_tag
+%type <range> size_opt
+%type <presence> presence_opt
+%type <assigns> assignments
+%type <assign> assignment
+%type <op> statement_list statements statement receive_stmt send_stmt condition_stmt delay_stmt
+%type <op> goto_stmt switch_stmt arrivals arrival label_stmt block_stmt comment_stmt
+%type <op> comment_items comment_item start_stmt expire_stmt cancel_stmt halt_stmt pass_stmt
+%type <op> fail_stmt
+%type <strs> signal_names
+%type <ival> tag_class tag_number_opt receive_mode anonymous_choice
 
 %start description
 
@@ -241,8 +264,8 @@ condition_opt
 /* Protocol blocks */
 
 protocol_block
-    : protocol_header signal_defs timer_decls instances_opt
-    | protocol_header const_section signal_defs timer_decls instances_opt
+    : protocol_header signal_part timer_decls instances_opt
+    | protocol_header const_section signal_part timer_decls instances_opt
     ;
 
 protocol_header
@@ -322,7 +345,7 @@ asn_definition
     | named_choice
     ;
 
-asn_message : MESSAGE mark anonymous_choice END { G(build::notBuilt("ASN.1 MESSAGE")); } ;
+asn_message : MESSAGE mark anonymous_choice END { G(build::asnMessage($3)); } ;
 
 const_section : CONST const_items END ;
 
@@ -581,7 +604,7 @@ id_attr : ID ':' NUMBER { $$ = $3; } ;
 message_def
     : MESSAGE mark id_attr fixed_part variable_part optional_part
         { auto f = own($4); auto v = own($5); auto o = own($6);
-          G(if (!build::pendingError()) build::notBuilt("MESSAGE")); }
+          G(build::message($3, std::move(f), std::move(v), std::move(o))); }
       END
     ;
 
@@ -792,9 +815,13 @@ path
     ;
 
 expr_list
-    : expr { $$ = $1; }
+    : expr
+        { auto e = own($1); $$ = nullptr;
+          G(auto l = std::make_unique<ExprList>(); l->push_back(std::move(e));
+            $$ = release(std::move(l))); }
     | expr ',' expr_list
-        { auto a = own($1); auto b = own($3); if (a && b) a->append(std::move(b)); $$ = a.release(); }
+        { auto e = own($1); auto l = own($3); $$ = nullptr;
+          G(if (l) l->insert(l->begin(), std::move(e)); $$ = release(std::move(l))); }
     ;
 
 dotted_name
@@ -808,150 +835,292 @@ dotted_name
             $$ = d.release()); }
     ;
 
-/* ASN.1 (BER) definitions: the model classes are not in the engine yet. */
+/* ASN.1 (BER) definitions */
 
 sequence_def
-    : SEQUENCE mark IDENT size_opt { auto n = own($3); G(build::notBuilt("SEQUENCE")); }
-      OF IDENT { auto n = own($7); }
+    : SEQUENCE mark IDENT size_opt { auto n = own($3); G(build::asnNewName(std::move(n))); }
+      OF IDENT { auto r = own($4); auto e = own($7); G(build::sequence(std::move(r), std::move(e))); }
     ;
 
-size_opt : %empty | SIZE '(' NUMBER ',' NUMBER ')' ;
+size_opt
+    : %empty { $$ = nullptr; }
+    | SIZE '(' NUMBER ',' NUMBER ')' { $$ = nullptr; G($$ = new TValueRange($3, $5)); }
+    ;
 
 primitive_def
-    : PRIMITIVE mark ber_tag name_attr { auto n = own($4); G(build::notBuilt("PRIMITIVE")); }
-      text_attr { auto t = own($6); }
-      TYPE ':' primitive_type help_opt END
+    : PRIMITIVE mark ber_tag name_attr { auto n = own($4); G(build::asnNewName(std::move(n))); }
+      text_attr { auto tag = own($3); auto t = own($6); G(build::captureBer(std::move(tag), std::move(t))); }
+      TYPE ':' primitive_type help_opt { G(build::primitiveAdd()); } END
     ;
 
 primitive_type
-    : HEX tablestring_opt
-    | DEC tablestring_opt
-    | KW_STRING tablestring_opt value_table { auto t = own($3); }
-    | CONTAINER IDENT { auto n = own($2); }
+    : HEX tablestring_opt { G(build::primitiveCreate(2)); }
+    | DEC tablestring_opt { G(build::primitiveCreate(1)); }
+    | KW_STRING tablestring_opt { G(build::primitiveCreate(3)); }
+      value_table { auto t = own($4); G(build::primitiveTable(std::move(t))); }
+    | CONTAINER IDENT { auto n = own($2); G(build::primitiveContainer(std::move(n))); }
     ;
 
 constructor_def
-    : CONSTRUCTOR mark ber_tag name_attr { auto n = own($4); G(build::notBuilt("CONSTRUCTOR")); }
-      text_attr { auto t = own($6); }
-      help_opt elements_opt END
+    : CONSTRUCTOR mark ber_tag name_attr { auto n = own($4); G(build::asnNewName(std::move(n))); }
+      text_attr { auto tag = own($3); auto t = own($6); G(build::constructorCreate(std::move(tag), std::move(t))); }
+      help_opt elements_opt { G(build::constructorAdd()); } END
     ;
 
-ber_tag : TAG ':' '[' tag_class ',' NUMBER ']' ;
+ber_tag
+    : TAG ':' '[' tag_class ',' NUMBER ']' { $$ = nullptr; G($$ = release(build::berTag($4, $6))); }
+    ;
 
-tag_class : UNIVERSAL | APPLICATION | CONTEXT | PRIVATE ;
+tag_class
+    : UNIVERSAL { $$ = 0; } | APPLICATION { $$ = 1; } | CONTEXT { $$ = 2; } | PRIVATE { $$ = 3; }
+    ;
 
 elements_opt : %empty | COMPONENTS ':' elements ;
 
 elements : element | elements element ;
 
 element
-    : IDENT { auto n = own($1); } tag_number_opt presence_opt ';'
+    : IDENT { auto n = own($1); $<ival>$ = 0; G($<ival>$ = build::knownName(std::move(n))); }
+      tag_number_opt presence_opt ';'
+        { auto p = own($4); G(build::constructorElement($<ival>2, $3, std::move(p))); }
     | anonymous_choice presence_opt ';'
+        { auto p = own($2); G(build::constructorElement($1, -1, std::move(p))); }
     ;
 
-tag_number_opt : %empty | '[' NUMBER ']' ;
+tag_number_opt
+    : %empty { $$ = -1; }
+    | '[' NUMBER ']' { $$ = static_cast<int32_t>($2); }
+    ;
 
 presence_opt
-    : %empty
+    : %empty { $$ = nullptr; }
     | OPTIONAL
-    | OPTIONAL '(' expr ')' { auto e = own($3); }
+        { $$ = nullptr; G(auto p = std::make_unique<Presence>(); p->kind = Presence::Optional;
+                          $$ = release(std::move(p))); }
+    | OPTIONAL '(' expr ')'
+        { auto e = own($3); $$ = nullptr;
+          G(auto p = std::make_unique<Presence>(); p->kind = Presence::Condition;
+            p->condition = std::move(e); $$ = release(std::move(p))); }
     ;
 
-anonymous_choice : CHOICE { G(build::notBuilt("CHOICE")); } '{' choice_items '}' ;
+anonymous_choice
+    : CHOICE { G(build::choiceCreate(nullptr)); } '{' choice_items '}'
+        { $$ = 0; G($$ = build::choiceAdd()); }
+    ;
 
 named_choice
-    : CHOICE IDENT mark { auto n = own($2); G(build::notBuilt("CHOICE")); } '{' choice_items '}'
+    : CHOICE IDENT mark { auto n = own($2); G(build::choiceCreate(std::move(n))); }
+      '{' choice_items '}' { G(build::choiceAdd()); }
     ;
 
 choice_items : choice_item ';' | choice_items choice_item ';' ;
 
-choice_item : IDENT tag_number_opt { auto n = own($1); } ;
+choice_item
+    : IDENT tag_number_opt { auto n = own($1); G(build::choiceItem(std::move(n), $2)); }
+    ;
 
-/* Scenario part of a protocol block: the scenario classes are not in the engine yet. */
+/* Scenario part of a protocol block */
+
+signal_part : signal_defs { G(build::installSignals()); } ;
 
 signal_defs : %empty | signal_def signal_defs ;
 
 signal_def
     : MESSAGE IDENT assignments condition_opt
-        { auto n = own($2); auto c = own($4); G(build::notBuilt("signal MESSAGE")); }
+        { auto n = own($2); auto a = own($3); auto c = own($4);
+          G(build::signal(std::move(n), std::move(a), std::move(c), nullptr)); }
     | MESSAGE IDENT HEX expr_list
-        { auto n = own($2); auto e = own($4); G(build::notBuilt("signal MESSAGE")); }
+        { auto n = own($2); auto e = own($4);
+          G(build::signal(std::move(n), nullptr, nullptr, std::move(e))); }
     ;
 
-assignments : %empty | assignment assignments ;
+assignments
+    : %empty { $$ = nullptr; G($$ = new AssignmentList()); }
+    | assignment assignments
+        { auto a = own($1); auto l = own($2); $$ = nullptr;
+          G(if (a && l) l->insert(l->begin(), std::move(*a)); $$ = release(std::move(l))); }
+    ;
 
 assignment
-    : IDENT '=' expr_list { auto n = own($1); auto e = own($3); }
-    | dotted_name '=' expr_list { auto d = own($1); auto e = own($3); }
-    | dotted_name '=' EMPTY { auto d = own($1); }
-    | IDENT '=' EMPTY { auto n = own($1); }
-    | IDENT '=' STRING { auto n = own($1); auto s = own($3); }
-    | dotted_name '=' STRING { auto d = own($1); auto s = own($3); }
+    : IDENT '=' expr_list
+        { auto n = own($1); auto e = own($3); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(std::move(n), nullptr, std::move(e), nullptr))); }
+    | dotted_name '=' expr_list
+        { auto d = own($1); auto e = own($3); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(nullptr, std::move(d), std::move(e), nullptr))); }
+    | dotted_name '=' EMPTY
+        { auto d = own($1); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(nullptr, std::move(d), nullptr, nullptr))); }
+    | IDENT '=' EMPTY
+        { auto n = own($1); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(std::move(n), nullptr, nullptr, nullptr))); }
+    | IDENT '=' STRING
+        { auto n = own($1); auto s = own($3); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(std::move(n), nullptr, nullptr, std::move(s)))); }
+    | dotted_name '=' STRING
+        { auto d = own($1); auto s = own($3); $$ = nullptr;
+          G($$ = new SignalAssignment(build::assignment(nullptr, std::move(d), nullptr, std::move(s)))); }
     ;
 
 timer_decls : %empty | timer_decl timer_decls ;
 
 timer_decl
-    : TIMER IDENT '(' NUMBER ')' { auto n = own($2); G(build::notBuilt("TIMER")); }
+    : TIMER IDENT '(' NUMBER ')' { auto n = own($2); G(build::timer(std::move(n), $4)); }
     ;
 
 instances_opt : %empty | instances ;
 
 instances : instance | instance instances ;
 
-instance : INSTANCE side statements ENDINSTANCE { G(build::notBuilt("INSTANCE")); } ;
+instance
+    : INSTANCE side statement_list ENDINSTANCE
+        { auto l = own($3); G(build::instance(std::move(l))); }
+    ;
 
 side : SPA | SPB ;
 
-statements : statement | statement statements ;
-
-statement
-    : receive_stmt | send_stmt | condition_stmt | delay_stmt | goto_stmt | switch_stmt
-    | arrival | label_stmt | block_stmt | comment_stmt | start_stmt | expire_stmt
-    | cancel_stmt | halt_stmt | pass_stmt | fail_stmt
+statement_list
+    : statements { $$ = $1; G(build::numberList($$)); }
     ;
 
-receive_stmt : IN signal_names FROM side receive_mode ;
+statements
+    : statement { $$ = $1; }
+    | statement statements
+        { auto a = own($1); auto b = own($2); $$ = nullptr;
+          if (a) { if (b) a->append(std::move(b)); $$ = a.release(); } else { $$ = b.release(); } }
+    ;
 
-signal_names : IDENT { auto n = own($1); } | IDENT '|' signal_names { auto n = own($1); } ;
+statement
+    : receive_stmt { $$ = $1; } | send_stmt { $$ = $1; } | condition_stmt { $$ = $1; }
+    | delay_stmt { $$ = $1; } | goto_stmt { $$ = $1; } | switch_stmt { $$ = $1; }
+    | arrival { $$ = $1; } | label_stmt { $$ = $1; } | block_stmt { $$ = $1; }
+    | comment_stmt { $$ = $1; } | start_stmt { $$ = $1; } | expire_stmt { $$ = $1; }
+    | cancel_stmt { $$ = $1; } | halt_stmt { $$ = $1; } | pass_stmt { $$ = $1; }
+    | fail_stmt { $$ = $1; }
+    ;
 
-receive_mode : %empty | SET_CURRENT_CALL_REFERENCE | OPTIONAL ;
+receive_stmt
+    : IN signal_names FROM side receive_mode
+        { auto n = own($2); $$ = nullptr;
+          G(TProtocol* p = build::scenarioProtocol(); if (!p) return;
+            std::vector<int32_t> ids;
+            for (const std::string& name : *n) ids.push_back(build::signalId(name));
+            if (build::pendingError()) return;
+            $$ = new tInOperator(p, std::move(ids), *n, $5 == 1, $5 == 2)); }
+    ;
 
-send_stmt : OUT IDENT TO side { auto n = own($2); } ;
+signal_names
+    : IDENT { auto s = own($1); $$ = nullptr; G($$ = new NameTexts{std::move(*s)}); }
+    | IDENT '|' signal_names
+        { auto s = own($1); auto l = own($3); $$ = nullptr;
+          G(if (l) l->insert(l->begin(), std::move(*s)); $$ = release(std::move(l))); }
+    ;
 
-condition_stmt : CONDITION IDENT { auto n = own($2); } ;
+receive_mode
+    : %empty { $$ = 0; } | SET_CURRENT_CALL_REFERENCE { $$ = 1; } | OPTIONAL { $$ = 2; }
+    ;
 
-delay_stmt : DELAY '(' NUMBER ')' ;
+send_stmt
+    : OUT IDENT TO side
+        { auto n = own($2); $$ = nullptr;
+          G(const int32_t id = build::signalId(*n);
+            if (!build::pendingError()) $$ = new tOutOperator(build::scenarioProtocol(), id, *n)); }
+    ;
 
-goto_stmt : GOTO IDENT { auto n = own($2); } ;
+condition_stmt : CONDITION IDENT { auto n = own($2); $$ = nullptr; } ;
 
-switch_stmt : SWITCH arrivals ENDSWITCH ;
+delay_stmt
+    : DELAY '(' NUMBER ')'
+        { $$ = nullptr; G(if (!build::pendingError()) $$ = new tDelayOperator(static_cast<int32_t>($3))); }
+    ;
 
-arrivals : arrival | arrival arrivals ;
+goto_stmt
+    : GOTO IDENT
+        { auto n = own($2); $$ = nullptr;
+          G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tGotoOperator(p, std::move(*n))); }
+    ;
 
-arrival : ON ARRIVE IDENT FROM side ':' statement { auto n = own($3); } ;
+switch_stmt
+    : SWITCH arrivals ENDSWITCH
+        { auto a = own($2); $$ = nullptr;
+          G(build::numberList(a.get());
+            if (TProtocol* p = build::scenarioProtocol()) $$ = new tSwitchOperator(p, std::move(a))); }
+    ;
 
-label_stmt : IDENT ':' { auto n = own($1); } ;
+arrivals
+    : arrival { $$ = $1; }
+    | arrival arrivals
+        { auto a = own($1); auto b = own($2); $$ = nullptr;
+          if (a) { if (b) a->append(std::move(b)); $$ = a.release(); } else { $$ = b.release(); } }
+    ;
 
-block_stmt : '{' statements '}' ;
+arrival
+    : ON ARRIVE IDENT FROM side ':' statement
+        { auto n = own($3); auto s = own($7); $$ = nullptr;
+          G(const int32_t id = build::signalId(*n); build::numberList(s.get());
+            if (!build::pendingError())
+                $$ = new tArriveOperator(build::scenarioProtocol(), id, *n, std::move(s))); }
+    ;
 
-comment_stmt : COMMENT comment_items END ;
+label_stmt
+    : IDENT ':'
+        { auto n = own($1); $$ = nullptr;
+          G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tLabelOperator(p, std::move(*n))); }
+    ;
 
-comment_items : comment_item | comment_item comment_items ;
+block_stmt
+    : '{' statement_list '}'
+        { auto l = own($2); $$ = nullptr;
+          G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tBlockOperator(p, std::move(l))); }
+    ;
 
-comment_item : IDENT STRING { auto n = own($1); auto s = own($2); } ;
+comment_stmt : COMMENT comment_items END { $$ = $2; } ;
 
-start_stmt : START IDENT { auto n = own($2); } ;
+comment_items
+    : comment_item { $$ = $1; }
+    | comment_item comment_items
+        { auto a = own($1); auto b = own($2); $$ = nullptr;
+          if (a) { if (b) a->append(std::move(b)); $$ = a.release(); } else { $$ = b.release(); } }
+    ;
 
-expire_stmt : EXPIRE IDENT { auto n = own($2); } ;
+comment_item
+    : IDENT STRING
+        { auto n = own($1); auto s = own($2); $$ = nullptr;
+          G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tCommentOperator(p, *n, *s)); }
+    ;
 
-cancel_stmt : CANCEL IDENT { auto n = own($2); } ;
+start_stmt
+    : START IDENT
+        { auto n = own($2); $$ = nullptr;
+          G(const int32_t id = build::timerId(*n);
+            if (!build::pendingError()) $$ = new tStartOperator(build::scenarioProtocol(), id, *n)); }
+    ;
 
-halt_stmt : HALT ;
+expire_stmt
+    : EXPIRE IDENT
+        { auto n = own($2); $$ = nullptr;
+          G(const int32_t id = build::timerId(*n);
+            if (!build::pendingError()) $$ = new tExpireOperator(build::scenarioProtocol(), id, *n)); }
+    ;
 
-pass_stmt : PASS ;
+cancel_stmt
+    : CANCEL IDENT
+        { auto n = own($2); $$ = nullptr;
+          G(const int32_t id = build::timerId(*n);
+            if (!build::pendingError()) $$ = new tCancelOperator(build::scenarioProtocol(), id, *n)); }
+    ;
 
-fail_stmt : FAIL ;
+halt_stmt
+    : HALT { $$ = nullptr; G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tHaltOperator(p)); }
+    ;
+
+pass_stmt
+    : PASS { $$ = nullptr; G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tPassOperator(p)); }
+    ;
+
+fail_stmt
+    : FAIL { $$ = nullptr; G(if (TProtocol* p = build::scenarioProtocol()) $$ = new tFailOperator(p)); }
+    ;
 
 %%
 
