@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -58,7 +59,10 @@ IListView::IListView(CBData* buffer, MDecoder* decoder, QWidget* mainWindow, con
     connect(m_findDialog.get(), &FindImpl::findString, this, &IListView::findString);
     connect(m_findDialog.get(), &FindImpl::cancel, this, &IListView::cancelFind);
 
-    redrawAll(0);
+    // A trace that cannot be read while the view is built is the caller's to report.
+    redrawRows(0);
+    m_ready = true;
+    measurePage();
     setFocus();
     if (mainWindow)
         m_statusLine = mainWindow->findChild<QLabel*>(QStringLiteral("statusLine"));
@@ -156,22 +160,32 @@ int IListView::placement(int a) const
     return m_position.top;
 }
 
-bool IListView::redrawAll(int top)
+void IListView::redrawRows(int top)
 {
     const int count = m_total == 0 ? 0 : std::min(m_position.shown, m_position.last - top + 1);
-    m_syncing = true;
-    bool ok = true;
+    const QScopedValueRollback syncing(m_syncing, true);
     try {
         packetModel()->resetTo(static_cast<unsigned>(top), static_cast<unsigned>(std::max(count, 0)),
                                [this](unsigned k) { return fetch(k); });
         m_position.top = top;
+    } catch (...) {
+        applySelection();
+        makeCurrentRowOf(m_position.current);
+        throw;
+    }
+    applySelection();
+    makeCurrentRowOf(m_position.current);
+}
+
+bool IListView::redrawAll(int top)
+{
+    bool ok = true;
+    try {
+        redrawRows(top);
     } catch (const std::exception& e) {
         reportTraceError("IListView::redrawAll", e.what());
         ok = false;
     }
-    applySelection();
-    makeCurrentRowOf(m_position.current);
-    m_syncing = false;
     m_ready = true;
     measurePage();
     return ok;

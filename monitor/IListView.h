@@ -35,6 +35,7 @@ public:
     static constexpr int WheelStep = 120;
     static constexpr qint64 FindEventIntervalMs = 30;
 
+    // Throws velmo::exception when the trace cannot be read.
     IListView(CBData* buffer, MDecoder* decoder, QWidget* mainWindow, const char* name = nullptr);
     ~IListView() override;
 
@@ -89,7 +90,9 @@ protected:
 private:
     const BinPacket* fetch(unsigned number);
     int placement(int a) const;
-    // Full redraw from top; false when the trace could not be read.
+    // Full redraw from top; throws when the trace cannot be read.
+    void redrawRows(int top);
+    // Full redraw from top; false (with traceError) when the trace could not be read.
     bool redrawAll(int top);
     void makeCurrentRowOf(int number);
     void applySelection();

@@ -30,6 +30,7 @@ private slots:
     void corruptRecord_data();
     void corruptRecord();
     void link4AndShortBodiesGetMarkedRows();
+    void unreadableTraceFailsTheConstruction();
 
 private:
     std::unique_ptr<PrivateHome> m_home;
@@ -143,6 +144,22 @@ void TestListFailures::link4AndShortBodiesGetMarkedRows()
     QCOMPARE(shown.model()->index(1, 2).data().toString(), QString("4"));
     QCOMPARE(shown.model()->index(1, 4).data().toString(), QString("-"));
     QCOMPARE(shown.host.statusLine()->text(), QString("Total: 6 Selected: 0"));
+}
+
+void TestListFailures::unreadableTraceFailsTheConstruction()
+{
+    const QString path = m_home->path("bad.dat");
+    fixture::writeTrace(path, 20);
+    const qint64 at = CBInfo::Size + fixture::offsetOf(7, fixture::standard) + 10;
+    fixture::patchBytes(path, at, QByteArray("\xff\xff", 2));
+    fixture::OpenTrace opened(path);
+    QString what;
+    try {
+        ListHost host(&opened.data, m_decoder.get());
+    } catch (const velmo::exception& e) {
+        what = QString::fromLatin1(e.what());
+    }
+    QVERIFY(!what.isEmpty());
 }
 
 QTEST_MAIN(TestListFailures)
