@@ -70,7 +70,9 @@ void FindImpl::resetProgress()
 
 void FindImpl::closeEvent(QCloseEvent* event)
 {
-    stopSearch();
+    // A shown dialog closes through reject(), which stops the search.
+    if (!isVisible())
+        stopSearch();
     QDialog::closeEvent(event);
 }
 

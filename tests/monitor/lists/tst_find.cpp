@@ -60,6 +60,8 @@ private slots:
     void progressIn64Bits_data();
     void progressIn64Bits();
     void dialogDoesNotKeepTheApplication();
+    void closeAndEscapeCancelOnce_data();
+    void closeAndEscapeCancelOnce();
     void viewClosedDuringTheSearch();
 
 private:
@@ -279,6 +281,28 @@ void TestFind::dialogDoesNotKeepTheApplication()
         QVERIFY(!dialog->testAttribute(Qt::WA_QuitOnClose));
     }
     QVERIFY(dialog.isNull());
+}
+
+void TestFind::closeAndEscapeCancelOnce_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestFind::closeAndEscapeCancelOnce()
+{
+    QFETCH(bool, escape);
+    FindImpl dialog;
+    dialog.show();
+    QSignalSpy cancel(&dialog, &FindImpl::cancel);
+    if (escape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+    QCOMPARE(cancel.count(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.findNextButton()->text(), QString("Find next"));
 }
 
 void TestFind::viewClosedDuringTheSearch()
