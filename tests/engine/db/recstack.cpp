@@ -1,5 +1,10 @@
 #include "recstack.h"
 
+#include "asn1/asnchoice.h"
+#include "asn1/ber.h"
+#include "asn1/sequence.h"
+#include "asn1/constructor.h"
+#include "asn1/primitive.h"
 #include "attribute.h"
 #include "bitchoice.h"
 #include "bitset.h"
@@ -58,9 +63,21 @@ void RecordingStack::AddMessage(int id, std::unique_ptr<engine::TMessage> messag
 }
 
 void RecordingStack::DuplicateComponent(int id, int sourceComponentId, int newComponentId,
-                                        const engine::TBerItem*)
+                                        const engine::TBerItem* tag)
 {
-    called(format("DuplicateComponent(%d, %d, %d)", id, sourceComponentId, newComponentId));
+    called(format("DuplicateComponent(%d, %d, %d, [%d %d])", id, sourceComponentId,
+                  newComponentId, tag ? tag->berClass() : -1, tag ? tag->tagNumber() : -1));
+    engine::TProtocol* p = protocol(id);
+    if (!p || !tag)
+        return;
+    auto copyTag = [&] {
+        return std::make_unique<engine::TBerItem>(tag->berClass(), tag->form(), tag->tagNumber());
+    };
+    const engine::TComponent* source = p->getComponent(sourceComponentId);
+    if (const auto* prim = dynamic_cast<const engine::TPrimitive*>(source))
+        p->AddComponent(std::make_unique<engine::TPrimitive>(p, copyTag(), newComponentId, *prim));
+    else if (const auto* cons = dynamic_cast<const engine::Constructor*>(source))
+        p->AddComponent(std::make_unique<engine::Constructor>(p, copyTag(), newComponentId, *cons));
 }
 
 bool RecordingStack::IsProtocolLoaded(const char* fileName) const
@@ -133,6 +150,24 @@ std::string dumpProtocol(const engine::TProtocol& p)
                           f->label().c_str(), f->width(), f->fieldFormat());
             out += table(f->valueTable());
         }
+        if (const auto* a = dynamic_cast<const engine::TAsnComponent*>(c))
+            out += format(" asn \"%s\" \"%s\" tag=[%d %d %d]", a->name().c_str(), a->text().c_str(),
+                          a->expectedTag().berClass(), a->expectedTag().tagNumber(),
+                          a->expectedTag().form());
+        if (const auto* pr = dynamic_cast<const engine::TPrimitive*>(c))
+            out += format(" format=%d", pr->primitiveFormat()) + table(pr->valueTable());
+        if (const auto* co = dynamic_cast<const engine::Constructor*>(c))
+            for (int i = 0; i < co->elementCount(); ++i)
+                out += format(" (%d%s%s)", co->element(i).component->id(),
+                              co->element(i).optional ? " optional" : "",
+                              co->element(i).condition ? " expr" : "");
+        if (const auto* sq = dynamic_cast<const engine::Sequence*>(c)) {
+            out += format(" of=%d", sq->element() ? sq->element()->id() : -1);
+            if (sq->sizeRange())
+                out += format(" size=(%u, %u)", sq->sizeRange()->lower(), sq->sizeRange()->upper());
+        }
+        if (const auto* ch = dynamic_cast<const engine::TChoice*>(c))
+            out += format(" alternatives=%d", ch->alternativeCount());
         if (const auto* k = dynamic_cast<const engine::TConstructed*>(c)) {
             out += format(" \"%s\" indent=%d", k->text().c_str(), k->indent());
             if (const auto* b = dynamic_cast<const engine::TContainer*>(c))
