@@ -445,6 +445,13 @@ bool IListView::viewportEvent(QEvent* event)
     return result;
 }
 
+void IListView::changeEvent(QEvent* event)
+{
+    GenericListView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showStatus();
+}
+
 void IListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     GenericListView::currentChanged(current, previous);

@@ -33,11 +33,23 @@ RtPacketQueue::Status RtPacketQueue::fetch()
         m_firstFetch = false;
     }
     const unsigned char* data = ring.data();
+    Status status = Status::Ok;
     unsigned i = 0;
     while (i < m_capacity) {
         const CBData::Buffer::View v = ring.view();
-        if (m_position == v.head || !CBData::Buffer::validIn(v, m_position))
+        // Only the size checked above bounds the reads.
+        if (v.size != m_size) {
+            status = Status::HeaderChanged;
             break;
+        }
+        if (m_position == v.head)
+            break;
+        if (!CBData::Buffer::validIn(v, m_position)) {
+            // The writer dropped the records from here on: it has lapped this reader.
+            if (v.full || v.head != v.tail)
+                resync(m_position);
+            break;
+        }
         const std::uint32_t pos = m_position;
         if (v.size - pos < CBData::Buffer::RecordHeaderSize) {
             resync(pos);
@@ -60,5 +72,5 @@ RtPacketQueue::Status RtPacketQueue::fetch()
     }
     m_fetched = i;
     m_position = header->head();
-    return Status::Ok;
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 #include "RtListView.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <memory>
@@ -223,6 +224,7 @@ void TestGather::writerLapsTheReader()
     gather.waitTicks(1);
     // Well over a ring's worth before the next look.
     writer.pushRange(10, 200);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^RtPacketQueue::fetch: bad record at \\d+, resync$"));
     gather.waitTicks(2);
     writer.pushRange(200, 203);
     QTRY_COMPARE(gather.cdpn().mid(gather.model()->rowCount() - 3), names(200, 203));
