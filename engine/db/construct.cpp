@@ -161,7 +161,7 @@ void Construction::startLoad(TProtocolStack* s)
     constructorObject.reset();
     choice.reset();
     berTag.reset();
-    signals.clear();
+    signalDefs.clear();
     lexer().setConstantLookup(&constantLookup);
 }
 
@@ -171,7 +171,7 @@ void Construction::finishLoad()
     constructorObject.reset();
     choice.reset();
     berTag.reset();
-    signals.clear();
+    signalDefs.clear();
     protocol = nullptr;
     stack = nullptr;
     caught.reset();

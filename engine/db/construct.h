@@ -127,7 +127,7 @@ public:
     std::unique_ptr<Constructor> constructorObject;
     std::unique_ptr<TChoice> choice;
     // Signal definitions of the block, installed together.
-    std::vector<std::unique_ptr<TSignal>> signals;
+    std::vector<std::unique_ptr<TSignal>> signalDefs;
 
     // Identifier operations on the current protocol.
     int lookup(std::string_view name) const;

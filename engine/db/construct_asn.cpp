@@ -296,16 +296,16 @@ void signal(std::unique_ptr<std::string> name, std::unique_ptr<AssignmentList> a
     s->match = std::move(condition);
     if (octets)
         s->octets = std::move(*octets);
-    c.signals.push_back(std::move(s));
+    c.signalDefs.push_back(std::move(s));
 }
 
 void installSignals()
 {
     Construction& c = construction();
-    if (pendingError() || c.signals.empty() || !current())
+    if (pendingError() || c.signalDefs.empty() || !current())
         return;
-    c.protocol->setSignals(std::move(c.signals));
-    c.signals.clear();
+    c.protocol->setSignals(std::move(c.signalDefs));
+    c.signalDefs.clear();
 }
 
 void timer(std::unique_ptr<std::string> name, uint32_t duration)
