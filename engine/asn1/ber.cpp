@@ -19,6 +19,40 @@ uint32_t readOctet(TProtocol* protocol, const uint8_t* data, int32_t length, int
 
 int64_t dataEnd(int32_t length) { return int64_t(length > 0 ? length : 0) * 8; }
 
+// "|tag code=..." under its indentation, rendered when first read.
+class HeaderLine final : public DeferredText {
+public:
+    HeaderLine(int32_t depth, int32_t tag, int form, int cls, uint32_t length)
+        : m_depth(depth), m_tag(tag), m_form(form), m_class(cls), m_length(length)
+    {
+    }
+    std::string render() const override
+    {
+        return format("%s|tag code=%0d, %s, %s, length=%u", berIndent(m_depth).c_str(), m_tag,
+                      TBerItem::formText(m_form), TBerItem::classText(m_class), m_length);
+    }
+
+private:
+    int32_t m_depth;
+    int32_t m_tag;
+    int m_form;
+    int m_class;
+    uint32_t m_length;
+};
+
+class IndentedLine final : public DeferredText {
+public:
+    IndentedLine(int32_t depth, std::shared_ptr<const std::string> text)
+        : m_depth(depth), m_text(std::move(text))
+    {
+    }
+    std::string render() const override { return berIndent(m_depth) + *m_text; }
+
+private:
+    int32_t m_depth;
+    std::shared_ptr<const std::string> m_text;
+};
+
 } // namespace
 
 std::string berIndent(int32_t depth) { return std::string(std::size_t(5 + 2 * std::max(0, depth)), ' '); }
@@ -85,10 +119,9 @@ int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t l
         }
     }
     if (level) {
-        const std::string indent = berIndent(protocol->context()->depth);
         level->addLine(LevelMessage::Full,
-                       format("%s|tag code=%0d, %s, %s, length=%u", indent.c_str(), m_tag,
-                              formText(m_form), classText(m_class), m_lengthRead));
+                       std::make_shared<HeaderLine>(protocol->context()->depth, m_tag, m_form,
+                                                    m_class, m_lengthRead));
         if (m_cut) {
             level->addLine(LevelMessage::FullAndShort, "Error: Message too short!");
             level->markLine(LevelMessage::FullAndShort);
@@ -183,6 +216,12 @@ TAsnComponent::TAsnComponent(TProtocol* protocol, int cls, int id,
 TAsnComponent::~TAsnComponent() = default;
 
 namespace detail {
+
+void addIndentedLine(LevelMessage* level, int32_t depth, std::shared_ptr<const std::string> text)
+{
+    if (level)
+        level->addLine(LevelMessage::Full, std::make_shared<IndentedLine>(depth, std::move(text)));
+}
 
 BerContextGuard::BerContextGuard(TProtocol* protocol)
     : m_context(protocol->context()), m_depth(m_context->depth),

@@ -104,6 +104,9 @@ protected:
 
 namespace detail {
 
+// A line of the indentation of that depth followed by text, rendered when first read.
+void addIndentedLine(LevelMessage* level, int32_t depth, std::shared_ptr<const std::string> text);
+
 // Saves the context's depth, remaining and start bit and restores them on every exit.
 class BerContextGuard {
 public:

@@ -18,7 +18,8 @@ Constructor::Constructor(TProtocol* protocol, std::unique_ptr<TBerItem> expected
                          std::string name, std::string text)
     : TAsnComponent(protocol, ConstructorClass, id, std::move(expectedTag), std::move(name),
                     std::move(text)),
-      m_elements(std::make_shared<std::vector<Element>>())
+      m_elements(std::make_shared<std::vector<Element>>()),
+      m_line(std::make_shared<const std::string>(m_text))
 {
 }
 
@@ -26,7 +27,7 @@ Constructor::Constructor(TProtocol* protocol, std::unique_ptr<TBerItem> expected
                          const Constructor& source)
     : TAsnComponent(protocol, ConstructorClass, id, std::move(expectedTag), source.m_name,
                     source.m_text),
-      m_elements(source.m_elements)
+      m_elements(source.m_elements), m_line(source.m_line)
 {
 }
 
@@ -91,9 +92,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
     }
     detail::enterUnit(p, own, pos);
     const int64_t end = detail::berUnitEnd(p, length);
-    if (level)
-        level->addLine(LevelMessage::Full,
-                       format("%s%s", berIndent(ctx->depth).c_str(), m_text.c_str()));
+    detail::addIndentedLine(level, ctx->depth, m_line);
     ++ctx->depth;
     const int32_t unitRemaining = ctx->remaining;
     const int32_t unitStart = ctx->startBit;

@@ -41,6 +41,7 @@ private:
     int add(int componentId, bool optional, std::shared_ptr<const TExpression> condition);
 
     std::shared_ptr<std::vector<Element>> m_elements;
+    std::shared_ptr<const std::string> m_line;
 };
 
 } // namespace engine

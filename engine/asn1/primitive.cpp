@@ -12,19 +12,73 @@
 
 namespace engine {
 
+namespace {
+
+// A value line, rendered when first read.
+class ValueLine final : public DeferredText {
+public:
+    ValueLine(int32_t depth, std::shared_ptr<const std::string> label, int format, uint32_t value,
+              std::shared_ptr<const StrCond> table)
+        : m_depth(depth), m_label(std::move(label)), m_format(format), m_value(value),
+          m_table(std::move(table))
+    {
+    }
+    std::string render() const override
+    {
+        std::string line = berIndent(m_depth);
+        line += *m_label;
+        line += ' ';
+        switch (m_format) {
+        case TPrimitive::Dec:
+            appendDecimal(line, m_value);
+            line += " Dec";
+            break;
+        case TPrimitive::Hex:
+            appendHexDigits(line, m_value, 1);
+            line += " Hex";
+            break;
+        case TPrimitive::String:
+            line += tableText(m_table.get(), m_value);
+            line += ' ';
+            appendHexDigits(line, m_value, 1);
+            line += " Hex";
+            break;
+        default: break;
+        }
+        return line;
+    }
+    static const char* tableText(const StrCond* table, uint32_t value)
+    {
+        int isError = 0;
+        const char* t = table ? table->find(value, &isError) : nullptr;
+        return t ? t : "Unknown value";
+    }
+
+private:
+    int32_t m_depth;
+    std::shared_ptr<const std::string> m_label;
+    int m_format;
+    uint32_t m_value;
+    std::shared_ptr<const StrCond> m_table;
+};
+
+} // namespace
+
 TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTag, int id,
                        std::string name, std::string text, int format,
                        std::unique_ptr<StrCond> valueTable, int column, int columnMode)
     : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), std::move(name),
                     std::move(text)),
-      m_format(format), m_table(std::move(valueTable)), m_column(column), m_columnMode(columnMode)
+      m_format(format), m_label(std::make_shared<const std::string>(fieldLabel(m_text))),
+      m_table(std::move(valueTable)), m_column(column), m_columnMode(columnMode)
 {
 }
 
 TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTag, int id,
                        int containerId, std::string text, int column, int columnMode)
     : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), {}, std::move(text)),
-      m_format(0), m_column(column), m_columnMode(columnMode)
+      m_format(0), m_label(std::make_shared<const std::string>(fieldLabel(m_text))),
+      m_column(column), m_columnMode(columnMode)
 {
     TComponent* c = protocol->getComponent(containerId);
     if (!c)
@@ -40,7 +94,8 @@ TPrimitive::TPrimitive(TProtocol* protocol, std::unique_ptr<TBerItem> expectedTa
                        const TPrimitive& source)
     : TAsnComponent(protocol, PrimitiveClass, id, std::move(expectedTag), source.m_name,
                     source.m_text),
-      m_format(source.m_format), m_table(source.m_table), m_container(source.m_container),
+      m_format(source.m_format), m_label(source.m_label), m_table(source.m_table),
+      m_container(source.m_container),
       m_column(source.m_column), m_columnMode(source.m_columnMode)
 {
 }
@@ -62,20 +117,18 @@ int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
     const int32_t contentStart = *bitPosition;
     const int32_t contentEnd = contentStart + 8 * item.length();
     detail::enterUnit(p, item, contentStart);
-    const std::string indent = berIndent(ctx->depth);
     std::string piece;
     const int32_t n = item.length();
     if (n == 0) {
         // Nothing more; the value is not recorded.
     } else if (m_container) {
-        if (level)
-            level->addLine(LevelMessage::Full, indent + fieldLabel(m_text));
+        detail::addIndentedLine(level, ctx->depth, m_label);
         // The contents are all the container may read.
         int32_t pos = contentStart;
         m_container->decode(data, std::min(length, contentEnd / 8), &pos, level, tree, nullptr);
     } else if (n > 4) {
         int32_t pos = contentStart;
-        const std::string prefix = indent + fieldLabel(m_text) + " ";
+        const std::string prefix = berIndent(ctx->depth) + *m_label + " ";
         p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix.c_str(), 0);
     } else {
         uint32_t value = 0;
@@ -84,33 +137,16 @@ int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
         if (tree)
             tree->AddComponent(this, value);
         if (level) {
-            std::string line = indent;
-            line += fieldLabel(m_text);
-            line += ' ';
-            switch (m_format) {
-            case Dec:
-                appendDecimal(piece, value);
-                line += piece;
-                line += " Dec";
-                break;
-            case Hex:
-                appendHexDigits(piece, value, 1);
-                line += piece;
-                line += " Hex";
-                break;
-            case String: {
-                int isError = 0;
-                const char* t = m_table ? m_table->find(value, &isError) : nullptr;
-                piece = t ? t : "Unknown value";
-                line += piece;
-                line += ' ';
-                appendHexDigits(line, value, 1);
-                line += " Hex";
-                break;
+            level->addLine(LevelMessage::Full,
+                           std::make_shared<ValueLine>(ctx->depth, m_label, m_format, value, m_table));
+            if (m_column >= 0) {
+                switch (m_format) {
+                case Dec: appendDecimal(piece, value); break;
+                case Hex: appendHexDigits(piece, value, 1); break;
+                case String: piece = ValueLine::tableText(m_table.get(), value); break;
+                default: break;
+                }
             }
-            default: break;
-            }
-            level->addLine(LevelMessage::Full, line);
         }
     }
     *bitPosition = contentEnd;

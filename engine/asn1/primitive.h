@@ -37,6 +37,8 @@ public:
 
 private:
     int m_format;
+    // The text padded or cut to 30 characters.
+    std::shared_ptr<const std::string> m_label;
     std::shared_ptr<const StrCond> m_table;
     TContainer* m_container = nullptr;
     int m_column;

@@ -49,9 +49,18 @@ void FamilyMessage::AddComponent(int part, int componentId)
 
 TComponent* FamilyMessage::header(const char* name, const char* where) const
 {
+    for (const CachedHeader& h : m_headers)
+        if (h.name == name)
+            return h.component;
     TComponent* c = protocol()->headerComponent(name);
     if (!c)
         throw TError(0, where, "Required component not present");
+    for (CachedHeader& h : m_headers) {
+        if (!h.name) {
+            h = {name, c};
+            break;
+        }
+    }
     return c;
 }
 

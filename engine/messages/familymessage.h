@@ -3,6 +3,7 @@
 #include "carray.h"
 #include "message.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -82,6 +83,14 @@ protected:
                              const char* nameName, const char* mtypeName, const char* wrongLength,
                              const char* unexpected, bool userData);
     void encodePointerLayout(uint8_t* buffer, int32_t size, int32_t* position, CTree* tree);
+
+    // Header components found so far, by the name literal that asked for them; a found
+    // component stays in its protocol for the protocol's life.
+    struct CachedHeader {
+        const char* name = nullptr;
+        TComponent* component = nullptr;
+    };
+    mutable std::array<CachedHeader, 8> m_headers{};
 
     const char* m_addWhere;
     const char* m_encodeWhere = "";
