@@ -183,6 +183,9 @@ int32_t TBerItem::dump(TProtocol* protocol, const uint8_t* data, int32_t length,
                        nesting + 1);
             if (inner.m_bad)
                 break;
+            // An indefinite item ends with its end-of-contents octets.
+            if (m_indefinite && inner.endOfContents())
+                break;
             if (!inner.m_indefinite)
                 *position = int32_t(std::min<int64_t>(*position, dataEnd(length)));
             if (*position <= before) {

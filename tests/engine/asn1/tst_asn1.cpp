@@ -112,6 +112,7 @@ private slots:
     void header();
     void headerCutByEnd();
     void dumpItem();
+    void independentVectors();
     void primitive_data();
     void primitive();
     void primitiveColumn_data();
@@ -264,6 +265,34 @@ void TestAsn1::dumpItem()
                       int64_t(f.frame.size()) * 8);
         QCOMPARE(pos, int32_t(f.frame.size()) * 8);
     }
+}
+
+void TestAsn1::independentVectors()
+{
+    // Encodings made by pyasn1 from known structures (tools/gen_ber_vectors.py).
+    QFile file(QFINDTESTDATA("asn1/ber_vectors.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList blocks = QString::fromUtf8(file.readAll()).split("\n\n", Qt::SkipEmptyParts);
+    int checked = 0;
+    for (const QString& block : blocks) {
+        QStringList lines = block.split('\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.first().startsWith('#'))
+            lines.removeFirst();
+        if (lines.isEmpty())
+            continue;
+        QVERIFY(lines.first().startsWith("bytes: "));
+        Fixture f;
+        f.frame = hex(lines.takeFirst().mid(7).toLatin1().constData());
+        const int form = (f.frame[0] >> 5) & 1;
+        TBerItem item;
+        int32_t pos = 0;
+        const int64_t end = int64_t(f.frame.size()) * 8;
+        item.dumpItem(&f.p, f.frame.data(), int32_t(f.frame.size()), &pos, &f.level, form, end);
+        QCOMPARE(f.full(), lines);
+        QCOMPARE(int64_t(pos), end);
+        ++checked;
+    }
+    QCOMPARE(checked, 10);
 }
 
 void TestAsn1::primitive_data()
