@@ -159,6 +159,8 @@ Construction& construction();
 
 // Runs the generated parser over the lexer's input: 0 accepted, 1 stopped.
 int parseDescription();
+// Test seam for the growth of the parser's stacks; nullptr restores malloc.
+void setParserStackAllocator(void* (*allocate)(std::size_t size));
 
 // Runs one builder. A TError is kept and reported as 7027, running out of memory as 7003.
 template <typename F>

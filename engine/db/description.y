@@ -18,9 +18,10 @@
 namespace {
 // Set when the parser's stack could not be allocated, to tell it from the depth limit.
 bool g_stackAllocFailed = false;
+void* (*g_stackAllocator)(std::size_t) = nullptr;
 void* stackAlloc(std::size_t size)
 {
-    void* p = std::malloc(size);
+    void* p = g_stackAllocator ? g_stackAllocator(size) : std::malloc(size);
     if (!p)
         g_stackAllocFailed = true;
     return p;
@@ -1165,6 +1166,11 @@ void zrdberror(const char* message)
 } // namespace
 
 namespace engine::db {
+
+void setParserStackAllocator(void* (*allocate)(std::size_t size))
+{
+    g_stackAllocator = allocate;
+}
 
 int parseDescription()
 {

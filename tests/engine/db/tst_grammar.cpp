@@ -3,6 +3,7 @@
 
 #include "dbload.h"
 
+#include "db/construct.h"
 #include "tree.h"
 
 #include <QtTest>
@@ -31,6 +32,7 @@ private slots:
     void emptyFile();
     void stackDepth_data();
     void stackDepth();
+    void stackAllocationFails();
 
 private:
     Outcome load(const QByteArray& text, RecordingStack& stack)
@@ -196,6 +198,24 @@ void TstGrammar::stackDepth()
     }
     QCOMPARE(errorNumber(o), 7026);
     QVERIFY2(o.text.startsWith(text + QLatin1String(" in file \"t.db\" at line ")), qPrintable(o.text));
+}
+
+// The parser's stacks start with room for 500 entries; growing them here fails.
+void TstGrammar::stackAllocationFails()
+{
+    QByteArray d = "INITIALIZATIONS\n";
+    for (int i = 0; i < 600; ++i)
+        d += "n \"t\"\n";
+    d += "END\n";
+    engine::db::setParserStackAllocator([](std::size_t) -> void* { return nullptr; });
+    RecordingStack stack;
+    const Outcome o = load(d, stack);
+    engine::db::setParserStackAllocator(nullptr);
+    QCOMPARE(errorNumber(o), 7026);
+    QVERIFY2(o.text.startsWith(QLatin1String("yyparse: memory exhausted in file \"t.db\" at line ")),
+             qPrintable(o.text));
+    RecordingStack again;
+    QCOMPARE(errorNumber(load(d, again)), 0);
 }
 
 QTEST_GUILESS_MAIN(TstGrammar)

@@ -44,6 +44,8 @@ private slots:
     void hexSignal();
     void messageWithoutClass();
     void mapMessage();
+    void closeFails();
+    void stackErrorKeepsMacro();
 
 private:
     QString write(const QString& name, const QByteArray& text)
@@ -255,6 +257,36 @@ void TstLoadDB::mapMessage()
                                &stack);
     QVERIFY2(!o.thrown, qPrintable(o.text));
     QVERIFY(dynamic_cast<const engine::TMAPMessage*>(stack.protocol(5)->getMessage(0)));
+}
+
+void TstLoadDB::closeFails()
+{
+    const QString path = write(QStringLiteral("t.db"), kGood);
+    const int fds = openFds();
+    engine::lexer().setCloseFunction([](std::FILE* f) { std::fclose(f); return -1; });
+    RecordingStack stack;
+    const Outcome o = loadPath(path, &stack);
+    engine::lexer().setCloseFunction(nullptr);
+    QCOMPARE(int(o.data), 7002);
+    QCOMPARE(o.text, QStringLiteral("unable to close input file \"t.db\""));
+    QCOMPARE(openFds(), fds);
+}
+
+// A TError from the stack while a macro body is read keeps that macro as extra.
+void TstLoadDB::stackErrorKeepsMacro()
+{
+    RecordingStack stack;
+    stack.throwAtCall = 3;
+    stack.error = engine::TError(0, "CTree :: AddComponent", "Duplicate component with id 256. DB line 2 class=0");
+    const Outcome o = loadPath(write(QStringLiteral("t.db"),
+                                     "#define F8 FIELD SHORT: NO NAME: F TEXT: \"f\" LENGTH: 8 TYPE: DEC END\n"
+                                     "PROTOCOL ISUP \"I\"\nF8\nEND_PROTOCOL\n"),
+                               &stack);
+    QVERIFY(o.thrown);
+    QCOMPARE(o.code, 0);
+    QCOMPARE(o.where, QStringLiteral("CTree :: AddComponent"));
+    QCOMPARE(o.text, QStringLiteral("Duplicate component with id 256. DB line 2 class=0"));
+    QCOMPARE(o.extra, QStringLiteral("F8"));
 }
 
 QTEST_GUILESS_MAIN(TstLoadDB)
