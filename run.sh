@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   bison tshark xvfb xauth tzdata libbenchmark-dev
   qtkeychain-qt6-dev python3 fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -154,6 +155,10 @@ case "${1:-}" in
     configure build-asan -DZR_SANITIZE=ON -DZR_WERROR=ON
     cmake --build build-asan
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -L sanitize
+    # the engine's libFuzzer targets: clang, bounded time each, run side by side
+    configure build-fuzz -DZR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build build-fuzz
+    ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$(nproc)"
     ;;
   bench)
     shift

@@ -203,6 +203,7 @@ class tExpireOperator : public tOperator {
 public:
     tExpireOperator(TProtocol* protocol, int32_t timerId, const std::string& name);
     int operate() override { return Done; }
+    int32_t timerId() const { return m_timer; }
 
 private:
     int32_t m_timer;
