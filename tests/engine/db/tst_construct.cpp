@@ -3,6 +3,10 @@
 
 #include "dbload.h"
 
+#include "field.h"
+#include "layer.h"
+#include "listing.h"
+#include "support/leveldump.h"
 #include "tree.h"
 
 #include <QtTest>
@@ -54,6 +58,8 @@ private slots:
     void stackErrorPassesThrough();
     void macroNameInError();
     void nullStack();
+    void tableDisplays();
+    void constantShadowsMacro();
 
 private:
     Outcome load(const QByteArray& text, engine::TProtocolStack* stack)
@@ -308,6 +314,52 @@ void TstConstruct::nullStack()
     const Outcome section = load(t, nullptr);
     QCOMPARE(int(section.data), 7030);
     QCOMPARE(section.text, "  in file \"t.db\" at line 1 column 6");
+}
+
+// STRING, STRING HEX and STRING DEC show the text alone, the hex number or the decimal one.
+void TstConstruct::tableDisplays()
+{
+    RecordingStack stack;
+    const Outcome o = load("PROTOCOL ISUP \"I\"\n"
+                           "FIELD SHORT: NO NAME: A TEXT: \"a\" LENGTH: 8 TYPE: STRING = 10: \"ten\" END\n"
+                           "FIELD SHORT: NO NAME: B TEXT: \"b\" LENGTH: 8 TYPE: STRING HEX = 10: \"ten\" END\n"
+                           "FIELD SHORT: NO NAME: C TEXT: \"c\" LENGTH: 8 TYPE: STRING DEC = 10: \"ten\" END\n"
+                           "END_PROTOCOL\n",
+                           &stack);
+    QVERIFY2(!o.thrown, qPrintable(o.text));
+    engine::TProtocol* p = stack.protocol(2);
+    const std::pair<int, const char*> cases[] = {{256, ". ten"}, {257, ". 0A Hex: ten"}, {258, ". 10: ten"}};
+    for (const auto& [id, suffix] : cases) {
+        const uint8_t frame[] = {10};
+        engine::TSummaryRow row;
+        engine::LevelMessage level(&row);
+        engine::CTree tree(p);
+        int32_t position = 0;
+        p->getComponent(id)->decode(frame, 1, &position, &level, &tree, nullptr);
+        const std::vector<std::string> lines = enginetest::levelLines(&level, 0);
+        QCOMPARE(lines.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(lines[0]).endsWith(QLatin1String(suffix)), lines[0].c_str());
+    }
+}
+
+// A constant of the ISUP block wins over a later macro of the same name in ISUP's signal
+// section; in the MTP3 block, which has no such constant, the macro is read.
+void TstConstruct::constantShadowsMacro()
+{
+    RecordingStack stack;
+    const Outcome o = load("PROTOCOL ISUP \"I\"\nCONST X = 3 END\n" + kField + "END_PROTOCOL\n"
+                           "PROTOCOL MTP3 \"M\"\n" + kField + "#define X 7\n"
+                           "USER_LAYER_ID F == X : ISUP END\nEND_PROTOCOL\n"
+                           "ISUP SIGNALS SIGNAL S VALUE: X END\n",
+                           &stack);
+    QVERIFY2(!o.thrown, qPrintable(o.text));
+    engine::CTree seven(stack.protocol(1));
+    seven.AddComponent(256, 7);
+    QCOMPARE(stack.protocol(1)->getNextProtocol(&seven), 2);
+    engine::TProtocol* isup = stack.protocol(2);
+    engine::CTree tree(isup);
+    isup->emitOutputItems(&tree);
+    QCOMPARE(QString::fromStdString(isup->remark()), QStringLiteral("\n\nISUP:S:3:\"\""));
 }
 
 QTEST_GUILESS_MAIN(TstConstruct)
