@@ -48,6 +48,8 @@ public:
     const QStringList& shortDecode(const BinPacket* packet);
     QList<DecodedLayer> fullDecode(const BinPacket* packet);
     bool passesFilter(const BinPacket* packet);
+    // The codec group of the last build; null before the first.
+    const CodecGroup* codecGroup() const { return m_group.get(); }
 
     // True when the last row is marked: a failed decode, or a packet that could not be decoded.
     bool error = false;
