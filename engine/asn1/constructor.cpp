@@ -96,8 +96,12 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
     ++ctx->depth;
     const int32_t unitRemaining = ctx->remaining;
     const int32_t unitStart = ctx->startBit;
-    // The elements decode into a tree of their own.
+    // The elements decode into a tree of their own, which only conditions read.
     CTree scratch(p);
+    bool conditions = false;
+    for (const Element& e : *m_elements)
+        conditions = conditions || e.condition;
+    CTree* elementTree = conditions ? &scratch : nullptr;
     bool finished = false;
     for (const Element& e : *m_elements) {
         ctx->remaining = unitRemaining;
@@ -115,7 +119,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
         TBerItem next;
         TComponent* chosen = nullptr;
         if (cls == FieldClass || cls == ContainerClass || cls == SequenceClass) {
-            c->decode(data, length, &pos, level, &scratch, nullptr);
+            c->decode(data, length, &pos, level, elementTree, nullptr);
             continue;
         }
         if (cls == ChoiceClass && dynamic_cast<TChoice*>(c)) {
@@ -145,7 +149,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
             throw TError(0, "Constructor::decode", "Invalid class of component");
         }
         if (chosen) {
-            chosen->decode(data, length, &pos, level, &scratch, nullptr);
+            chosen->decode(data, length, &pos, level, elementTree, nullptr);
             continue;
         }
         if (!mandatory)

@@ -1,5 +1,6 @@
 #include "asn1/primitive.h"
 
+#include "bitio.h"
 #include "container.h"
 #include "error.h"
 #include "fieldline.h"
@@ -127,13 +128,16 @@ int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
         int32_t pos = contentStart;
         m_container->decode(data, std::min(length, contentEnd / 8), &pos, level, tree, nullptr);
     } else if (n > 4) {
+        if (!level) {
+            *bitPosition = contentEnd;
+            return 1;
+        }
         int32_t pos = contentStart;
         const std::string prefix = berIndent(ctx->depth) + *m_label + " ";
         p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix.c_str(), 0);
     } else {
-        uint32_t value = 0;
-        for (int32_t i = 0; i < n; ++i)
-            value = (value << 8) | p->readBits(data, length, contentStart + 8 * i, 8);
+        // Whole octets, first octet most significant, in either bit order.
+        const uint32_t value = readBitsMsb(data, length, contentStart, 8 * n);
         if (tree)
             tree->AddComponent(this, value);
         if (level) {
