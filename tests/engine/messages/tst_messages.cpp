@@ -166,6 +166,7 @@ private slots:
     void stalls();
     void listLimits();
     void missingHeaders();
+    void headerComponentByName();
     void isupEncode();
     void sccpEncode();
     void dssV5Encode_data();
@@ -443,6 +444,20 @@ void TestMessages::missingHeaders()
     for (const char* n : {"SCCP_param", "Length", "Point", "Mtype_SCCP"})
         f.header(n);
     QCOMPARE(dec(sccp), "SCCPMessage decoding" + missing);
+}
+
+void TestMessages::headerComponentByName()
+{
+    Fixture f;
+    const int declared = f.header("Length");
+    f.p.setPredefinedName(5, "PD");
+    f.field("PD", 8, 5);
+    f.p.addDeclaredName("NoComponent");
+    QCOMPARE(f.p.headerComponent("Length"), f.p.getComponent(declared));
+    QCOMPARE(f.p.headerComponent("PD"), f.p.getComponent(5));
+    QCOMPARE(f.p.headerComponent("NoComponent"), nullptr);
+    QCOMPARE(f.p.headerComponent("Unknown"), nullptr);
+    QCOMPARE(f.p.headerComponent(nullptr), nullptr);
 }
 
 void TestMessages::isupEncode()
