@@ -113,6 +113,7 @@ void MonImpl::construct()
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     m_viewTimer.setSingleShot(true);
+    m_viewTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_viewTimer, &QTimer::timeout, this, &MonImpl::activateViewMode);
     updateControls();
 }
@@ -676,6 +677,10 @@ void MonImpl::saveSettings()
 
 void MonImpl::closeEvent(QCloseEvent* event)
 {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
     if (m_busy) {
         // The loop of the step sees this and ends; the close follows.
         m_closePending = true;

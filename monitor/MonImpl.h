@@ -45,7 +45,6 @@ public:
     void setViewDelay(int ms) { m_viewDelayMs = ms; }
     void setGatherInterval(int ms) { m_gatherIntervalMs = ms; }
 
-    Ui::MainWidget* form() const { return m_ui.get(); }
     FileMenu* fileMenu() const { return m_fileMenu.get(); }
     ViewMenu* viewMenu() const { return m_viewMenu.get(); }
     IListView* listView() const { return m_list; }

@@ -158,7 +158,9 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
 
     const bool existed = QFileInfo::exists(fileName);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a short write (file-size limit, full disk) then fails in write(),
+    // where the buffered device would drop the rest and still commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qDebug("unable to create file %s", qPrintable(fileName));
         return failWith(error, QStringLiteral("unable to create file %1: %2").arg(fileName, file.errorString()));
     }

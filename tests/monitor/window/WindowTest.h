@@ -1,0 +1,124 @@
+#pragma once
+// Shared set-up of the main-window tests: answers for the dialogs, the expected
+// linear image of a saved trace, and a window over the test codec.
+
+#include "FileMenu.h"
+#include "GuiTest.h"
+#include "MonDialogs.h"
+#include "MonImpl.h"
+#include "TraceFixture.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QToolButton>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace win {
+
+struct Asked {
+    QString kind; // "open", "save" or "box"
+    QString caption;
+    QString text;
+    QStringList buttons;
+};
+
+// Answers dialogs from queues and records what was asked: file dialogs answer the
+// next name (a cancel when the queue is empty), boxes the next index (the escape
+// button when empty).
+class FakeDialogs : public MonDialogs {
+public:
+    FakeDialogs() { install(this); }
+    ~FakeDialogs() override { install(nullptr); }
+
+    QString openFileName(QWidget*, const QString& caption, const QString& directory, const QString&) override
+    {
+        asked.append({QStringLiteral("open"), caption, directory, {}});
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString& proposed, const QString&) override
+    {
+        asked.append({QStringLiteral("save"), caption, proposed, {}});
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    int message(QWidget*, QMessageBox::Icon, const QString& caption, const QString& text, const QStringList& b,
+                int, int escapeButton) override
+    {
+        asked.append({QStringLiteral("box"), caption, text, b});
+        if (onBox)
+            onBox();
+        return answers.isEmpty() ? escapeButton : answers.takeFirst();
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const Asked& a : asked)
+            if (a.kind == QLatin1String("box"))
+                texts << a.caption + QLatin1Char('|') + a.text + QLatin1Char('|') + a.buttons.join(QLatin1Char(','));
+        return texts;
+    }
+
+    QStringList files;
+    QList<int> answers;
+    QList<Asked> asked;
+    std::function<void()> onBox;
+};
+
+inline QToolButton* button(const QWidget& w, const char* name)
+{
+    auto* b = w.findChild<QToolButton*>(QString::fromLatin1(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+inline QByteArray word(std::uint32_t v)
+{
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+// The linear image of the given packets of content, written field by field.
+inline QByteArray expectedImage(const QList<unsigned>& packets, const fixture::Content& content = fixture::standard)
+{
+    QByteArray records;
+    for (unsigned k : packets) {
+        const auto bytes = fixture::recordBytes(k, content(k));
+        records.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    }
+    QByteArray header(260, 0);
+    header.replace(0, 4, "wz4k");
+    header.replace(12, 4, word(static_cast<std::uint32_t>(records.size() + 299)));
+    header.replace(16, 4, word(300));
+    header[21] = packets.isEmpty() ? 0 : 1;
+    return header + records + QByteArray(299, 0);
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline std::unique_ptr<MonImpl> makeWindow()
+{
+    fixture::writeCodecStore(QStringLiteral("zr"));
+    auto w = std::make_unique<MonImpl>(gui::CodecDir + "/codecs.conf", gui::CodecDir);
+    w->setViewDelay(0);
+    w->show();
+    return w;
+}
+
+// Opens path through the Open item and waits for the view or the boxes.
+inline void openThroughMenu(MonImpl& w, FakeDialogs& d, const QString& path)
+{
+    d.files << path;
+    w.fileMenu()->openAction()->trigger();
+}
+
+} // namespace win
