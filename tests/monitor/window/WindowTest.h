@@ -8,11 +8,14 @@
 #include "MonImpl.h"
 #include "TraceFixture.h"
 
+#include <sys/resource.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QToolButton>
 #include <QStringList>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -67,6 +70,24 @@ public:
     std::function<void()> onBox;
 };
 
+// Ignores SIGXFSZ and limits file sizes while it lives.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit now = old;
+        now.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    rlimit old{};
+    void (*oldHandler)(int);
+};
 inline QToolButton* button(const QWidget& w, const char* name)
 {
     auto* b = w.findChild<QToolButton*>(QString::fromLatin1(name));
@@ -115,6 +136,23 @@ inline std::unique_ptr<MonImpl> makeWindow()
 }
 
 // Opens path through the Open item and waits for the view or the boxes.
+// TEST/A on links 0 and 1, TEST/B on link 2, with the filters on or off.
+inline void writeFilterStore(bool useFilter)
+{
+    fixture::writeCodecStore(QStringLiteral("zr"));
+    Config zr(QStringLiteral("zr"), Config::User);
+    for (const char* group : {"group0", "group1"}) {
+        zr.setGroup(QString::fromLatin1(group));
+        zr.writeEntry(QStringLiteral("use_filter"), useFilter ? "1" : "0");
+    }
+    zr.sync();
+}
+
+inline QStringList leftovers()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("zrflt.*")}, QDir::Files | QDir::Hidden);
+}
+
 inline void openThroughMenu(MonImpl& w, FakeDialogs& d, const QString& path)
 {
     d.files << path;

@@ -12,8 +12,6 @@
 #include <QSettings>
 #include <QToolButton>
 
-#include <sys/resource.h>
-#include <csignal>
 #include <unistd.h>
 
 using namespace win;
@@ -25,24 +23,6 @@ const QString NotTrace = QStringLiteral("Error|File:\n%1\nis not a trace file|Di
 const QString CannotOpen = QStringLiteral("Error|Cannot open file: %1|Dismiss");
 const QString Invalid = QStringLiteral("Error|File:\n%1\nis invalid trace file|Dismiss");
 
-// Ignores SIGXFSZ and limits file sizes while it lives.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit now = old;
-        now.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    rlimit old{};
-    void (*oldHandler)(int);
-};
 } // namespace
 
 class TestMonWindow : public QObject {
