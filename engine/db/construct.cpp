@@ -314,6 +314,7 @@ void endProtocol()
     if (!pendingError() && c.createdInBlock && c.hasAnnouncedNames())
         fail(kErrForwarded);
     if (pendingError() && c.createdInBlock && c.stack) {
+        c.resetNames();
         c.protocol = nullptr;
         c.createdInBlock = false;
         c.stack->KillProtocol(c.currentProtocolId);
@@ -570,6 +571,7 @@ void signalSection(int kindToken)
         return;
     }
     c.protocol = p;
+    c.forgetStates();
     p->clearOutputItems();
 }
 

@@ -139,6 +139,8 @@ public:
     // Forgets names, states and constants of the protocol just created.
     void resetNames();
     bool hasAnnouncedNames() const;
+    // Forgets the name states when another protocol becomes current.
+    void forgetStates() { m_states.clear(); }
 
 private:
     struct Hash {

@@ -738,20 +738,23 @@ format_item
     ;
 
 format_kind
-    : FORMAT HEX { $$ = new FormatItem{FormatItem::Format, 2, {}}; }
-    | FORMAT DEC { $$ = new FormatItem{FormatItem::Format, 1, {}}; }
-    | FORMAT NONE { $$ = new FormatItem{FormatItem::Format, 4, {}}; }
+    : FORMAT HEX { $$ = nullptr; G($$ = new FormatItem{FormatItem::Format, 2, {}}); }
+    | FORMAT DEC { $$ = nullptr; G($$ = new FormatItem{FormatItem::Format, 1, {}}); }
+    | FORMAT NONE { $$ = nullptr; G($$ = new FormatItem{FormatItem::Format, 4, {}}); }
     ;
 
 column_item
-    : COLUMN NUMBER { $$ = new FormatItem{FormatItem::Column, static_cast<int32_t>($2), {}}; }
+    : COLUMN NUMBER
+        { $$ = nullptr; G($$ = new FormatItem{FormatItem::Column, static_cast<int32_t>($2), {}}); }
     ;
 
 mode_item
-    : APPEND { $$ = new FormatItem{FormatItem::Mode, 0, {}}; }
-    | APPEND STRING { auto s = own($2); $$ = new FormatItem{FormatItem::Mode, 0, std::move(*s)}; }
-    | REPLACE { $$ = new FormatItem{FormatItem::Mode, 1, {}}; }
-    | REPLACE STRING { auto s = own($2); $$ = new FormatItem{FormatItem::Mode, 1, std::move(*s)}; }
+    : APPEND { $$ = nullptr; G($$ = new FormatItem{FormatItem::Mode, 0, {}}); }
+    | APPEND STRING
+        { auto s = own($2); $$ = nullptr; G($$ = new FormatItem{FormatItem::Mode, 0, std::move(*s)}); }
+    | REPLACE { $$ = nullptr; G($$ = new FormatItem{FormatItem::Mode, 1, {}}); }
+    | REPLACE STRING
+        { auto s = own($2); $$ = nullptr; G($$ = new FormatItem{FormatItem::Mode, 1, std::move(*s)}); }
     ;
 
 new_level_attr
