@@ -154,6 +154,8 @@ void Construction::startLoad(TProtocolStack* s)
     statementCounter = 1;
     caught.reset();
     m_states.clear();
+    // Constants last for the load: a protocol's address may be reused by a later one.
+    m_constants.clear();
     pendingId = 0;
     pendingName.clear();
     berText.clear();
