@@ -58,6 +58,7 @@ private slots:
     void busyDuringSave();
     void closeDuringLongSave();
     void closeWritesSettings();
+    void busyDuringFindThenClose();
     void gatherThroughWindow();
 
 private:
@@ -555,6 +556,39 @@ void TestMonWindow::closeWritesSettings()
     QVERIFY(stored.childGroups().contains("SubsystemsShow"));
     QVERIFY(stored.childGroups().contains("col0"));
     QCOMPARE(stored.value("main/recent_files").toString(), path);
+}
+
+void TestMonWindow::busyDuringFindThenClose()
+{
+    const QString path = trace(100000);
+    auto w = makeWindow();
+    QVERIFY(openView(*w, path));
+    bool checked = false;
+    QTimer probe;
+    probe.setInterval(1);
+    connect(&probe, &QTimer::timeout, this, [&]() {
+        if (checked || !w->busy())
+            return;
+        checked = true;
+        QVERIFY(!button(*w, "goButton")->isEnabled());
+        QVERIFY(!button(*w, "filterButton")->isEnabled());
+        QVERIFY(!button(*w, "fileButton")->isEnabled());
+        QVERIFY(!w->fileMenu()->openAction()->isEnabled());
+        QVERIFY(!w->fileMenu()->saveAction()->isEnabled());
+        const int asked = dialogs->asked.size();
+        w->fileMenu()->openAction()->trigger();
+        w->fileMenu()->saveAction()->trigger();
+        w->gatherModeOn();
+        w->startFilter();
+        QCOMPARE(dialogs->asked.size(), asked);
+        QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    probe.start();
+    w->listView()->findString(QStringLiteral("no such text anywhere"));
+    probe.stop();
+    QVERIFY(checked);
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(!w->listView());
 }
 
 void TestMonWindow::gatherThroughWindow()
