@@ -284,12 +284,12 @@ bool MonImpl::initBuffer()
 
 void MonImpl::tearDownPagedView()
 {
-    delete m_scrollBar;
+    // The list goes before its scroll bar: it filters the bar's events.
     if (m_list) {
         m_list->closeFindDialog();
-        disconnect(m_ui->decodeButton, nullptr, m_list, nullptr);
         delete m_list;
     }
+    delete m_scrollBar;
     m_selectionEmpty = true;
 }
 
