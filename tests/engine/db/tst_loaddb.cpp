@@ -45,6 +45,7 @@ private slots:
     void messageWithoutClass();
     void mapMessage();
     void closeFails();
+    void longNamesAreCut();
     void stackErrorKeepsMacro();
 
 private:
@@ -287,6 +288,19 @@ void TstLoadDB::stackErrorKeepsMacro()
     QCOMPARE(o.where, QStringLiteral("CTree :: AddComponent"));
     QCOMPARE(o.text, QStringLiteral("Duplicate component with id 256. DB line 2 class=0"));
     QCOMPARE(o.extra, QStringLiteral("F8"));
+}
+
+void TstLoadDB::longNamesAreCut()
+{
+    RecordingStack stack;
+    const QByteArray ru(300, 'r');
+    const QByteArray en(255, 'e');
+    const Outcome o = loadPath(write(QStringLiteral("t.db"), "PROTOCOL ISUP \"I\" RUNAME \"" + ru + "\" ENGNAME \""
+                                                             + en + "\" END_PROTOCOL"),
+                               &stack);
+    QVERIFY2(!o.thrown, qPrintable(o.text));
+    QCOMPARE(o.info.runame, std::string(255, 'r'));
+    QCOMPARE(o.info.engname, std::string(255, 'e'));
 }
 
 QTEST_GUILESS_MAIN(TstLoadDB)
