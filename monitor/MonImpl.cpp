@@ -524,18 +524,14 @@ bool MonImpl::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MonImpl::fullDecode()
+std::optional<QList<DecodedMessage>> MonImpl::collectMessages(const QList<int>& selection)
 {
-    if (!m_list) {
-        qDebug("MonImpl: cannot find %s", "IListView");
-        return;
-    }
-    if (m_busy || m_opening)
-        return;
-    const QList<int> selection = m_list->selection();
     QList<DecodedMessage> messages;
+    if (!m_buffer)
+        return messages;
     setBusy(true);
-    m_list->setBusy(true);
+    if (m_list)
+        m_list->setBusy(true);
     m_cancelStep = false;
     qApp->installEventFilter(this);
     bool failed = false;
@@ -543,9 +539,10 @@ void MonImpl::fullDecode()
     try {
         QElapsedTimer clock;
         clock.start();
+        // A cursor of its own: the list's shared cursor stays where it is.
         CBData::Cursor cursor = m_buffer->cursorAt(0);
         for (int n : selection) {
-            if (!cursor.seek(static_cast<unsigned>(n)))
+            if (n < 0 || !cursor.seek(static_cast<unsigned>(n)))
                 continue;
             messages.append(messageOf(cursor.current()));
             if (clock.elapsed() >= ServeIntervalMs) {
@@ -566,14 +563,29 @@ void MonImpl::fullDecode()
     m_cancelStep = false;
     if (m_closePending) {
         QTimer::singleShot(0, this, &QWidget::close);
-        return;
+        return std::nullopt;
     }
     if (failed) {
         invalidTrace();
-        return;
+        return std::nullopt;
     }
     if (cancelled)
+        return std::nullopt;
+    return messages;
+}
+
+void MonImpl::fullDecode()
+{
+    if (!m_list) {
+        qDebug("MonImpl: cannot find %s", "IListView");
         return;
+    }
+    if (m_busy || m_opening)
+        return;
+    const std::optional<QList<DecodedMessage>> collected = collectMessages(m_list->selection());
+    if (!collected)
+        return;
+    const QList<DecodedMessage>& messages = *collected;
 
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FullDecodeDlg"));

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CBData;
 class FileMenu;
@@ -41,6 +42,10 @@ public:
 
     // Saves the trace or the selected packets (ascending); the box on failure.
     bool writeTrace(const QString& fileName, const QList<int>& selection);
+
+    // The full decodes of the given packets (ascending), as the "Decoded packets"
+    // dialog shows them; nothing when cancelled (Escape, a close) or on a broken trace.
+    std::optional<QList<DecodedMessage>> collectMessages(const QList<int>& selection);
 
     void setViewDelay(int ms) { m_viewDelayMs = ms; }
     void setGatherInterval(int ms) { m_gatherIntervalMs = ms; }
