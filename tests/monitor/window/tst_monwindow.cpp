@@ -59,6 +59,7 @@ private slots:
     void closeDuringLongSave();
     void closeWritesSettings();
     void busyDuringFindThenClose();
+    void traceErrorWhilePaging();
     void gatherThroughWindow();
 
 private:
@@ -589,6 +590,22 @@ void TestMonWindow::busyDuringFindThenClose()
     QVERIFY(checked);
     QTRY_VERIFY(!w->isVisible());
     QVERIFY(!w->listView());
+}
+
+void TestMonWindow::traceErrorWhilePaging()
+{
+    const QString path = trace(3000);
+    auto w = makeWindow();
+    QVERIFY(openView(*w, path));
+    // Another process breaks a record near the end after the open.
+    fixture::patchBytes(path, 260 + fixture::offsetOf(2990, fixture::standard) + 10, QByteArray("\xff\x7f", 2));
+    w->listView()->setFocus();
+    QTest::keyClick(w->listView(), Qt::Key_End);
+    QTRY_COMPARE(dialogs->boxTexts(), QStringList{Invalid.arg(path)});
+    QTRY_VERIFY(!w->listView());
+    QVERIFY(!button(*w, "filterButton")->isEnabled());
+    QVERIFY(!w->fileMenu()->saveAction()->isEnabled());
+    QVERIFY(button(*w, "goButton")->isEnabled());
 }
 
 void TestMonWindow::gatherThroughWindow()
