@@ -542,14 +542,7 @@ void TestMonWindow::closeWritesSettings()
     QVERIFY(w->floatWindow() && w->floatWindow()->isVisible());
     w->listView()->showFindDialog();
     QVERIFY(w->listView()->findDialog());
-    QTimer::singleShot(0, [&]() { QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier); });
-    QEventLoop loop;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    // The application's quit ends this loop, as it would end the program's.
-    QTimer::singleShot(0, [&]() { QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier); });
-    const int result = loop.exec();
-    Q_UNUSED(result);
+    QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w->isVisible());
     QVERIFY(!w->floatWindow());
     QSettings stored(home->path(".config/zr/zrmon.conf"), QSettings::IniFormat);
