@@ -23,6 +23,22 @@ void writeBitsMsb(uint8_t* buffer, int32_t size, int32_t bitPosition, int32_t bi
 inline uint32_t readBits(int bitOrder, const uint8_t* data, int32_t length, int32_t bitPosition,
                          int32_t bitCount)
 {
+    if (bitCount >= 1 && bitCount <= 32 && bitPosition >= 0 && length >= 0 &&
+        int64_t(bitPosition) + bitCount <= int64_t(length) * 8) {
+        // In bounds: the readers' arithmetic inline, touching only the octets of the bits.
+        const int32_t first = bitPosition >> 3;
+        const int32_t last = (bitPosition + bitCount - 1) >> 3;
+        const uint32_t mask = bitCount >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << bitCount) - 1;
+        uint64_t acc = 0;
+        if (bitOrder == 1) {
+            for (int32_t i = last; i >= first; --i)
+                acc = (acc << 8) | data[i];
+            return uint32_t(acc >> (bitPosition & 7)) & mask;
+        }
+        for (int32_t i = first; i <= last; ++i)
+            acc = (acc << 8) | data[i];
+        return uint32_t(acc >> ((last + 1) * 8 - (bitPosition + bitCount))) & mask;
+    }
     return bitOrder == 1 ? readBitsLsb(data, length, bitPosition, bitCount)
                          : readBitsMsb(data, length, bitPosition, bitCount);
 }

@@ -61,13 +61,12 @@ void appendValueText(std::string& out, int format, int display, uint32_t value,
 class FieldLine final : public DeferredText {
 public:
     FieldLine(int bitOrder, int32_t depth, int32_t position, int32_t width, uint32_t value,
-              int format, int display, const std::string& label, const char* tableText)
+              int format, int display, const char (&label)[Field::kLineLabelSize],
+              const char* tableText)
         : m_bitOrder(bitOrder), m_depth(depth), m_position(position), m_width(width),
           m_value(value), m_format(format), m_display(display)
     {
-        const std::size_t n = std::min(label.size(), sizeof m_label - 1);
-        std::memcpy(m_label, label.data(), n);
-        m_label[n] = '\0';
+        std::memcpy(m_label, label, sizeof m_label);
         if (tableText)
             m_tableText = tableText;
     }
@@ -87,7 +86,7 @@ private:
     uint32_t m_value;
     int m_format;
     int m_display;
-    char m_label[31];
+    char m_label[Field::kLineLabelSize];
     std::string m_tableText;
 };
 
@@ -104,6 +103,8 @@ Field::Field(TProtocol* protocol, FieldSpec spec)
                      format("DB line %d: Invalid arguments in field constructor",
                             CurrentDBLine()));
     m_label = fieldLabel(spec.text);
+    const std::size_t n = std::min(m_label.size(), sizeof m_lineLabel - 1);
+    std::memcpy(m_lineLabel, m_label.data(), n);
     cutText(m_columnText, TSummaryRow::kColumnLimit);
 }
 
@@ -205,9 +206,10 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                 }
                 if (!single) {
                     level->addLine(LevelMessage::Full,
-                                   std::make_shared<const FieldLine>(
+                                   std::allocate_shared<const FieldLine>(
+                                       pool::Allocator<FieldLine>(),
                                        proto->bitOrder(), depth, position, m_width, value,
-                                       m_format, m_tableDisplay, m_label, text));
+                                       m_format, m_tableDisplay, m_lineLabel, text));
                     if (err)
                         level->markLine(LevelMessage::Full);
                 } else {

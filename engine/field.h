@@ -29,6 +29,7 @@ class Field : public TComponent {
 public:
     enum Format { Dec = 1, Hex = 2, String = 3 };
     static constexpr std::size_t kLineWidth = 80;
+    static constexpr std::size_t kLineLabelSize = 31;
 
     Field(TProtocol* protocol, FieldSpec spec);
     ~Field() override;
@@ -64,6 +65,7 @@ private:
     int m_tableDisplay;
     std::unique_ptr<StrCond> m_table;
     std::string m_label;
+    char m_lineLabel[kLineLabelSize] = {}; // the label as a value line holds it
     std::string m_name;
     int m_column;
     int m_columnMode;

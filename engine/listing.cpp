@@ -96,9 +96,12 @@ int32_t TString::length() const
 }
 
 TSummaryRow::TSummaryRow()
+    : m_columns{std::string(1, '-'), std::string(1, '-'), std::string(1, '-'),
+                std::string(1, '-'), std::string(1, '-'), std::string(1, '-'),
+                std::string(1, '-'), std::string(1, '-'), std::string(1, '-'),
+                std::string(1, '-'), std::string()}
 {
-    for (int i = 0; i < kColumns - 1; ++i)
-        m_columns[static_cast<std::size_t>(i)] = "-";
+    static_assert(kColumns == 11, "one initial text per column");
 }
 
 const char* TSummaryRow::getColumn(int n) const

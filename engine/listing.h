@@ -2,6 +2,7 @@
 
 #include "base.h"
 #include "format.h"
+#include "pool.h"
 
 #include <array>
 #include <cstdint>
@@ -62,12 +63,12 @@ private:
 template <class... Args>
 std::shared_ptr<const DeferredText> deferFormat(const char* fmt, Args&&... args)
 {
-    return std::make_shared<detail::FormattedText<detail::Stored<Args>...>>(
-        fmt, std::forward<Args>(args)...);
+    using Text = detail::FormattedText<detail::Stored<Args>...>;
+    return std::allocate_shared<Text>(pool::Allocator<Text>(), fmt, std::forward<Args>(args)...);
 }
 
 // One listing line and the rest of its list.
-class TString : public TBase {
+class TString final : public TBase {
 public:
     TString();
     explicit TString(const char* text);
@@ -75,6 +76,9 @@ public:
     ~TString() override;
     TString(const TString&) = delete;
     TString& operator=(const TString&) = delete;
+
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     TString* append(const char* text);
     TString* append(std::shared_ptr<const DeferredText> text);

@@ -27,10 +27,11 @@ int CTree::append(TComponent* component, int id, uint32_t value)
     static constexpr const char* kFull = "Error adding element in CTREE: Array limits exceeded!";
     if (count() >= kMaxEntries)
         throw TError(0, kInternal, kFull);
-    if (m_ids.empty()) {
+    if (m_ids.size() == m_ids.capacity()) {
         // Room for a typical layer at once, growing by doubling up to the cap.
-        m_ids.reserve(16);
-        m_entries.reserve(16);
+        const std::size_t room = m_ids.empty() ? 24 : 2 * m_ids.capacity();
+        m_ids.reserve(room);
+        m_entries.reserve(room);
     }
     m_ids.push_back(id);
     m_entries.push_back(Entry{component, value, nullptr});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base.h"
+#include "pool.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     ~CTree() override;
     CTree(const CTree&) = delete;
     CTree& operator=(const CTree&) = delete;
+
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     TProtocol* protocol() const { return m_protocol; }
     CTree* parent() const { return m_parent; }
@@ -83,8 +87,8 @@ private:
     CTree* m_parent = nullptr;
     int m_indexInParent = -1;
     // Component ids beside the entries so that scans run over one dense array.
-    std::vector<int> m_ids;
-    std::vector<Entry> m_entries;
+    std::vector<int, pool::Allocator<int>> m_ids;
+    std::vector<Entry, pool::Allocator<Entry>> m_entries;
     std::vector<uint8_t> m_raw;
 };
 
