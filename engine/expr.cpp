@@ -5,6 +5,8 @@
 #include "protocol.h"
 #include "tree.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -34,9 +36,28 @@ TExpression::TExpression(int32_t code, std::unique_ptr<TExpression> left,
 
 TExpression::~TExpression()
 {
-    std::unique_ptr<TExpression> rest = std::move(m_next);
-    while (rest)
-        rest = std::move(rest->m_next);
+    destroy(std::move(m_left));
+    destroy(std::move(m_right));
+    destroy(std::move(m_next));
+}
+
+void TExpression::destroy(std::unique_ptr<TExpression> node) noexcept
+{
+    // Rotate left children up until the top has none, then drop the top; each node is
+    // destroyed with no children left, so its destructor does not come back here deeply.
+    while (node) {
+        if (!node->m_left && node->m_next)
+            node->m_left = std::move(node->m_next);
+        if (node->m_left) {
+            std::unique_ptr<TExpression> left = std::move(node->m_left);
+            node->m_left = std::move(left->m_right);
+            left->m_right = std::move(node);
+            node = std::move(left);
+        } else {
+            std::unique_ptr<TExpression> right = std::move(node->m_right);
+            node = std::move(right);
+        }
+    }
 }
 
 void TExpression::append(std::unique_ptr<TExpression> expression)
@@ -49,8 +70,37 @@ void TExpression::append(std::unique_ptr<TExpression> expression)
 
 int32_t TExpression::evaluate(const CTree* tree) const
 {
-    const int32_t c = m_left ? m_left->evaluate(tree) : 0;
-    const int32_t d = m_right ? m_right->evaluate(tree) : 0;
+    // The left spine of operators is walked in a loop, deepest first; right operands
+    // recurse, but their nesting is bounded by the parser's stack.
+    constexpr std::size_t kInline = 16;
+    const TExpression* inlineSpine[kInline];
+    std::vector<const TExpression*> longSpine;
+    std::size_t depth = 0;
+    const TExpression* node = this;
+    while (node && node->kind() == ExprKind::Operator) {
+        if (depth < kInline) {
+            inlineSpine[depth] = node;
+        } else {
+            if (longSpine.empty())
+                longSpine.assign(inlineSpine, inlineSpine + kInline);
+            longSpine.push_back(node);
+        }
+        ++depth;
+        node = node->m_left.get();
+    }
+    const TExpression* const* spine = longSpine.empty() ? inlineSpine : longSpine.data();
+    int32_t c = node ? node->evaluate(tree) : 0;
+    while (depth > 0) {
+        --depth;
+        const TExpression* op = spine[depth];
+        const int32_t d = op->m_right ? op->m_right->evaluate(tree) : 0;
+        c = op->apply(c, d);
+    }
+    return c;
+}
+
+int32_t TExpression::apply(int32_t c, int32_t d) const
+{
     if (c == -1 || d == -1)
         return 0;
     const uint32_t uc = static_cast<uint32_t>(c);

@@ -56,6 +56,10 @@ protected:
     explicit TExpression(int32_t code);
 
 private:
+    // Destroys a whole tree without recursion: a left-deep chain is as long as its input.
+    static void destroy(std::unique_ptr<TExpression> node) noexcept;
+    int32_t apply(int32_t c, int32_t d) const;
+
     std::unique_ptr<TExpression> m_left;
     std::unique_ptr<TExpression> m_right;
     int32_t m_code;

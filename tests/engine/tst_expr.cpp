@@ -94,6 +94,7 @@ private slots:
     void kindsAndCodes();
     void bothArgsRequired();
     void longListDestroysIteratively();
+    void deepChainsWithoutRecursion();
     void strCond_data();
     void strCond();
     void strCondCopyAndIndex();
@@ -327,6 +328,36 @@ void TstExpr::longListDestroysIteratively()
     }
     const StrCond copy(*table);
     QCOMPARE(QByteArray(copy.find(99999, nullptr)), QByteArray("x"));
+}
+
+// A left-deep chain (1+1+...+1) as long as the input: evaluation and destruction must not
+// recurse along it. Mixed chains put a list, a negation and a right operand on the spine.
+void TstExpr::deepChainsWithoutRecursion()
+{
+    constexpr int kTerms = 2000000;
+    auto sum = num(1);
+    for (int i = 1; i < kTerms; ++i)
+        sum = op(TExpression::Add, std::move(sum), num(1));
+    QCOMPARE(sum->evaluate(nullptr), kTerms);
+    const auto negated = std::make_unique<TExpression>(TExpression::Not, std::move(sum), nullptr);
+    QCOMPARE(negated->evaluate(nullptr), 0);
+
+    auto mixed = num(0);
+    for (int i = 1; i < kTerms; ++i) {
+        auto right = op(TExpression::Mul, num(1), num(1));
+        mixed = op(i % 3 ? TExpression::Add : TExpression::Sub, std::move(mixed), std::move(right));
+        if (i % 1000 == 0)
+            mixed->setNext(num(i));
+    }
+    // 2/3 of the steps add 1, 1/3 subtract 1.
+    QCOMPARE(mixed->evaluate(nullptr), 666667);
+    mixed.reset();
+
+    // An absent operand anywhere on the spine gives 0 from there up, as in the short form.
+    auto absent = op(TExpression::Add, num(-1), num(1));
+    for (int i = 0; i < 100; ++i)
+        absent = op(TExpression::Add, std::move(absent), num(1));
+    QCOMPARE(absent->evaluate(nullptr), 100);
 }
 
 void TstExpr::strCond_data()

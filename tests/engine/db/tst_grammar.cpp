@@ -33,6 +33,7 @@ private slots:
     void stackDepth_data();
     void stackDepth();
     void stackAllocationFails();
+    void longLeftChain();
 
 private:
     Outcome load(const QByteArray& text, RecordingStack& stack)
@@ -216,6 +217,26 @@ void TstGrammar::stackAllocationFails()
              qPrintable(o.text));
     RecordingStack again;
     QCOMPARE(errorNumber(load(d, again)), 0);
+}
+
+// A left-deep sum of two million terms on one line reduces as it goes, so the parser's
+// stack stays small; the tree it builds is evaluated and destroyed without recursion,
+// also when the parse fails after it.
+void TstGrammar::longLeftChain()
+{
+    QByteArray sum = "1";
+    sum.reserve(4000002);
+    for (int i = 1; i < 2000000; ++i)
+        sum += "+1";
+    RecordingStack stack;
+    Outcome o = load(isup("USER_LAYER_ID " + sum + " == 2000000 : SCCP END\n"), stack);
+    QCOMPARE(errorNumber(o), 0);
+    engine::CTree tree(stack.protocol(2));
+    QCOMPARE(stack.protocol(2)->getNextProtocol(&tree), 3);
+
+    RecordingStack failed;
+    o = load(isup("USER_LAYER_ID " + sum + " +\n"), failed);
+    QCOMPARE(errorNumber(o), 7026);
 }
 
 QTEST_GUILESS_MAIN(TstGrammar)
