@@ -156,6 +156,30 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
         }
         return int32_t(m_value);
     }
+    if (!multiple && m_format != String && m_column < 0 && !m_shortForm) {
+        // One plain value line: no table, column, short form or repetition.
+        const int32_t position = *bitPosition;
+        if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
+            level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+            level->markLine(LevelMessage::FullAndShort);
+            return 0;
+        }
+        TProtocol* proto = protocol();
+        const int32_t depth = proto->context()->depth;
+        const uint32_t value = proto->readBits(data, length, position, m_width);
+        m_value = value;
+        if (tree)
+            tree->AddComponent(this, value);
+        const bool err = error && error->evaluate(tree) != 0;
+        level->addLine(LevelMessage::Full,
+                       std::allocate_shared<const FieldLine>(
+                           pool::Allocator<FieldLine>(), proto->bitOrder(), depth, position,
+                           m_width, value, m_format, m_tableDisplay, m_lineLabel, nullptr));
+        if (err)
+            level->markLine(LevelMessage::Full);
+        *bitPosition = position + m_width;
+        return int32_t(m_value);
+    }
     const bool single = multiple && multiple->singleString();
     const char* separator = multiple ? multiple->separator().c_str() : "";
 

@@ -25,19 +25,20 @@ CTree::~CTree() = default;
 int CTree::append(TComponent* component, int id, uint32_t value)
 {
     static constexpr const char* kFull = "Error adding element in CTREE: Array limits exceeded!";
-    if (count() >= kMaxEntries)
+    const std::size_t n = m_ids.size();
+    if (n >= std::size_t(kMaxEntries))
         throw TError(0, kInternal, kFull);
-    if (m_ids.size() == m_ids.capacity()) {
+    if (n == m_ids.capacity()) [[unlikely]] {
         // Room for a typical layer at once, growing by doubling up to the cap.
-        const std::size_t room = m_ids.empty() ? 24 : 2 * m_ids.capacity();
+        const std::size_t room = n == 0 ? 24 : 2 * n;
         m_ids.reserve(room);
         m_entries.reserve(room);
     }
     m_ids.push_back(id);
-    m_entries.push_back(Entry{component, value, nullptr});
-    if (count() >= kMaxEntries)
+    m_entries.emplace_back(component, value, nullptr);
+    if (n + 1 >= std::size_t(kMaxEntries))
         throw TError(0, kInternal, kFull);
-    return count() - 1;
+    return int(n);
 }
 
 int CTree::AddComponent(int id, uint32_t value)
