@@ -1,5 +1,6 @@
 #include "bitio.h"
 #include "error.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -35,16 +36,6 @@ uint32_t naiveRead(const uint8_t* d, int pos, int n, int order)
             v = (v << 1) | uint32_t(streamBit(d, pos + i, 2));
     }
     return v;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
 }
 
 } // namespace

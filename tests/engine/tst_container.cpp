@@ -10,6 +10,7 @@
 #include "support/leveldump.h"
 #include "support/treedump.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -19,24 +20,6 @@
 using namespace engine;
 
 namespace {
-
-QStringList toList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        out << QString::fromStdString(l);
-    return out;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
-}
 
 std::unique_ptr<TExpression> k(int32_t v) { return std::make_unique<TConstExpr>(v); }
 

@@ -7,6 +7,7 @@
 #include "protocol.h"
 #include "strcond.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -16,24 +17,6 @@
 using namespace engine;
 
 namespace {
-
-QStringList toList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        out << QString::fromStdString(l);
-    return out;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
-}
 
 FieldSpec spec(int format, int32_t width, const char* text, int id = 300)
 {

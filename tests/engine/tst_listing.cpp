@@ -3,6 +3,7 @@
 #include "listing.h"
 #include "protocol.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -23,16 +24,6 @@ QStringList lines(const TString* head)
         out << (s->isMarked() ? "*" : "") + line;
     }
     return out;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
 }
 
 struct Listing {

@@ -9,6 +9,7 @@
 #include "support/testcomponent.h"
 #include "support/treedump.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -19,15 +20,7 @@ using namespace engine;
 
 namespace {
 
-QStringList toList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        out << QString::fromStdString(l);
-    return out;
-}
-
-QString thrown(const std::function<void()>& f)
+QString thrownWithCode(const std::function<void()>& f)
 {
     try {
         f();
@@ -161,7 +154,7 @@ private slots:
         QCOMPARE(toList(enginetest::levelLines(&level, 0)).last(), QString("       AD "));
         const std::string longPrefix(78, 'x');
         pos = 0;
-        QCOMPARE(thrown([&] { pr.p.addAsHex(d, 3, &pos, -1, &level, 0, longPrefix.c_str(), 0); }),
+        QCOMPARE(thrownWithCode([&] { pr.p.addAsHex(d, 3, &pos, -1, &level, 0, longPrefix.c_str(), 0); }),
                  QString("C7 PDD -> addAsHex / Remark message too long (2)"));
         const std::string fits(77, 'x');
         pr.p.addAsHex(d, 3, &pos, 1, &level, 0, fits.c_str(), 0);
@@ -176,18 +169,18 @@ private slots:
     {
         const uint8_t d[] = {1, 2};
         Proto none(false);
-        QCOMPARE(thrown([&] { none.p.decodeMessage(d, 2, nullptr, nullptr, nullptr, nullptr); }),
+        QCOMPARE(thrownWithCode([&] { none.p.decodeMessage(d, 2, nullptr, nullptr, nullptr, nullptr); }),
                  QString("TProtocol :: decodeMessage / MAIN component ID not found (0)"));
         Proto empty(true, false);
-        QCOMPARE(thrown([&] { empty.p.decodeMessage(d, 2, nullptr, nullptr, nullptr, nullptr); }),
+        QCOMPARE(thrownWithCode([&] { empty.p.decodeMessage(d, 2, nullptr, nullptr, nullptr, nullptr); }),
                  QString("TProtocol :: decodeMessage / MAIN component not found (0)"));
         uint8_t out[4];
         CTree t(&empty.p);
-        QCOMPARE(thrown([&] { empty.p.encodeMessage(out, 4, 0, &t, 0); }),
+        QCOMPARE(thrownWithCode([&] { empty.p.encodeMessage(out, 4, 0, &t, 0); }),
                  QString("TProtocol :: encodeMessage / MAIN component not found (0)"));
         Proto pr;
         CTree t2(&pr.p);
-        QCOMPARE(thrown([&] { pr.p.encodeMessage(out, 4, 0, &t2, 0); }),
+        QCOMPARE(thrownWithCode([&] { pr.p.encodeMessage(out, 4, 0, &t2, 0); }),
                  QString("TProtocol :: encodeMessage / MAIN component value not found in Component Tree (0)"));
     }
 
@@ -294,14 +287,14 @@ private slots:
         QCOMPARE(pr.p.getMessage(256), nullptr);
         QCOMPARE(pr.p.getMessage(-1), nullptr);
         QCOMPARE(pr.p.getMessage(4), nullptr);
-        QCOMPARE(thrown([&] { pr.p.AddMessage(nullptr); }),
+        QCOMPARE(thrownWithCode([&] { pr.p.AddMessage(nullptr); }),
                  QString("Protocol::AddMessage / Invalid arguments. DB line 0 (0)"));
-        QCOMPARE(thrown([&] { pr.p.AddMessage(std::make_unique<enginetest::TestMessage>(&pr.p, 256, &destroyed)); }),
+        QCOMPARE(thrownWithCode([&] { pr.p.AddMessage(std::make_unique<enginetest::TestMessage>(&pr.p, 256, &destroyed)); }),
                  QString("Protocol::AddMessage / Message type 256 out of range. DB line 0 (0)"));
-        QCOMPARE(thrown([&] { pr.p.AddMessage(std::make_unique<enginetest::TestMessage>(&pr.p, -1, &destroyed)); }),
+        QCOMPARE(thrownWithCode([&] { pr.p.AddMessage(std::make_unique<enginetest::TestMessage>(&pr.p, -1, &destroyed)); }),
                  QString("Protocol::AddMessage / Message type -1 out of range. DB line 0 (0)"));
         QCOMPARE(destroyed, 3);
-        QCOMPARE(thrown([] { enginetest::TestMessage m(nullptr, 1); }),
+        QCOMPARE(thrownWithCode([] { enginetest::TestMessage m(nullptr, 1); }),
                  QString("TMessage constructor / Invalid arguments: protocol = NULL (0)"));
         // The message's component list holds the protocol's components.
         enginetest::TestMessage m(&pr.p, 1);

@@ -10,6 +10,7 @@
 #include "support/leveldump.h"
 #include "support/treedump.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -19,16 +20,6 @@
 using namespace engine;
 
 namespace {
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
-}
 
 struct Decoded {
     TSummaryRow row;

@@ -4,6 +4,7 @@
 #include "support/testcomponent.h"
 #include "support/treedump.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -37,16 +38,6 @@ struct Fixture {
     }
     int id(const char* name) const { return protocol.findIdByName(name); }
 };
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
-}
 
 // The value tree as its description reads, written apart from CTree: a plain vector of
 // (id, value, removed, child) with linear searches.

@@ -13,6 +13,7 @@
 #include "support/leveldump.h"
 #include "support/testcomponent.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -30,24 +31,6 @@ std::vector<uint8_t> hex(const char* text)
         if (!b.isEmpty())
             out.push_back(uint8_t(b.toUInt(nullptr, 16)));
     return out;
-}
-
-QStringList toList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        out << QString::fromStdString(l);
-    return out;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
 }
 
 std::unique_ptr<TBerItem> tag(int cls, int form, int32_t number)

@@ -13,6 +13,7 @@
 #include "support/leveldump.h"
 #include "support/treedump.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -38,24 +39,6 @@ QString hexText(const uint8_t* data, int n)
     for (int i = 0; i < n; ++i)
         out << QString("%1").arg(data[i], 2, 16, QChar('0')).toUpper();
     return out.join(' ');
-}
-
-QStringList toList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        out << QString::fromStdString(l);
-    return out;
-}
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
 }
 
 QString label(const QString& text) { return text.leftJustified(30, '.'); }

@@ -3,6 +3,7 @@
 #include "scenario/scenario.h"
 #include "support/testcomponent.h"
 #include "tree.h"
+#include "support/qtcheck.h"
 
 #include <QtTest>
 
@@ -13,16 +14,6 @@
 using namespace engine;
 
 namespace {
-
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const TError& e) {
-        return QString("%1 / %2").arg(e.where(), e.what());
-    }
-    return QString();
-}
 
 enum { SigA = 300, SigB = 301, SigX = 302, T1 = 303 };
 
