@@ -545,7 +545,8 @@ std::optional<QList<DecodedMessage>> MonImpl::collectMessages(const QList<int>& 
             if (n < 0 || !cursor.seek(static_cast<unsigned>(n)))
                 continue;
             messages.append(messageOf(cursor.current()));
-            if (clock.elapsed() >= ServeIntervalMs) {
+            // Events are served after the first packet, then every ServeIntervalMs.
+            if (messages.size() == 1 || clock.elapsed() >= ServeIntervalMs) {
                 serveEvents();
                 clock.restart();
             }

@@ -56,6 +56,7 @@ private slots:
     void escapeClosesOnlyTheFloatingWindow();
     void decoderUpdate();
     void floatDecode();
+    void escapeCancelsTheCollection();
 
 private:
     std::unique_ptr<gui::PrivateHome> home;
@@ -86,9 +87,7 @@ void TestFullDecode::dialogShowsTheSelection()
     auto oracle = fixture::makeDecoder("zr", gui::CodecDir);
     QStringList tops, layers, lines;
     QSize shownSize;
-    QTimer::singleShot(0, [&]() {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
+    whenModal([&](QWidget* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Decoded packets"));
         shownSize = dialog->size();
         auto* widget = dialog->findChild<FullDecodeWidget*>();
@@ -289,6 +288,37 @@ void TestFullDecode::floatDecode()
     f->close();
     QVERIFY(!f->isVisible());
     QVERIFY(!button(*w, "fdecodeButton")->isChecked());
+}
+
+void TestFullDecode::escapeCancelsTheCollection()
+{
+    const QString path = home->path("t.dat");
+    fixture::writeTrace(path, 50);
+    auto w = makeWindow();
+    openThroughMenu(*w, *dialogs, path);
+    QTRY_VERIFY(w->listView() && !w->waitPanel());
+    w->listView()->setFocus();
+    const int current = w->listView()->position().current;
+    bool served = false;
+    w->onServeEvents = [&]() {
+        if (served)
+            return;
+        served = true;
+        QVERIFY(w->busy());
+        QVERIFY(w->listView()->busy());
+        QTest::keyClick(w->listView(), Qt::Key_PageDown);
+        QCOMPARE(w->listView()->position().current, current);
+        QTest::keyClick(w->listView(), Qt::Key_Escape);
+    };
+    QVERIFY(!w->collectMessages({1, 2, 3}));
+    QVERIFY(served);
+    QVERIFY(!w->busy());
+    QVERIFY(!w->listView()->busy());
+    QCOMPARE(dialogs->boxTexts(), QStringList{});
+    w->onServeEvents = {};
+    const auto collected = w->collectMessages({1, 2, 3});
+    QVERIFY(collected);
+    QCOMPARE(collected->size(), 3);
 }
 
 QTEST_MAIN(TestFullDecode)
