@@ -603,7 +603,8 @@ void TestMonWindow::traceErrorWhilePaging()
 
 void TestMonWindow::gatherThroughWindow()
 {
-    const QString path = trace(5);
+    const QString path = home->path("g.dat");
+    fixture::writeRing(path, 5, 4000);
     auto w = makeWindow();
     w->setGatherInterval(100);
     dialogs->files << path;
@@ -613,6 +614,17 @@ void TestMonWindow::gatherThroughWindow()
     QVERIFY(!w->fileMenu()->saveAction()->isEnabled());
     QVERIFY(!button(*w, "goButton")->isEnabled());
     QTRY_VERIFY(button(*w, "goButton")->isEnabled());
+    // Records that a writer pushes meanwhile arrive as rows.
+    {
+        MMFile file(QFile::encodeName(path).constData(), MMFile::ReadWrite, MMFile::Shared,
+                    static_cast<unsigned>(QFileInfo(path).size()));
+        CyclicBuffer<BinPacket> ring(file.address(), file.length());
+        for (unsigned k = 5; k < 8; ++k) {
+            const auto bytes = fixture::recordBytes(k, fixture::standard(k));
+            ring.push(reinterpret_cast<const BinPacket*>(bytes.data()));
+        }
+    }
+    QTRY_COMPARE(w->gatherView()->model()->rowCount(), 3);
     QPointer<RtListView> first = w->gatherView();
     // Go again replaces the view.
     const QString other = trace(7, "other.dat");
