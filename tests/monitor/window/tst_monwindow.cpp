@@ -51,6 +51,7 @@ private slots:
     void geometry_data();
     void geometry();
     void cancelledSaveKeepsLastDir();
+    void proposedSaveName();
     void save_data();
     void save();
     void saveFailures_data();
@@ -350,6 +351,24 @@ void TestMonWindow::cancelledSaveKeepsLastDir()
     QCOMPARE(Config("zr", Config::User).readEntry("MonLastDir"), lastDir);
     QCOMPARE(dialogs->asked.last().kind, QString("save"));
     QCOMPARE(dialogs->asked.last().caption, QString("Save trace as..."));
+}
+
+void TestMonWindow::proposedSaveName()
+{
+    const QString path = trace(5);
+    auto w = makeWindow();
+    // A recent entry opens without touching "MonLastDir".
+    w->openTrace(path);
+    QTRY_VERIFY(w->listView() && !w->waitPanel());
+    QVERIFY(!QFileInfo::exists(QDir::homePath() + "/ZR"));
+    w->fileMenu()->saveAction()->trigger();
+    QVERIFY(QFileInfo(QDir::homePath() + "/ZR").isDir());
+    const QString proposed = dialogs->asked.last().text;
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(QDir::homePath() + "/ZR/") + R"(\d{8}-\d{4}\.dat$)")
+                 .match(proposed)
+                 .hasMatch(),
+             qPrintable(proposed));
+    QCOMPARE(Config("zr", Config::User).readEntry("MonLastDir"), QString());
 }
 
 void TestMonWindow::save_data()
