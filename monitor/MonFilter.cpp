@@ -19,7 +19,8 @@
 namespace {
 constexpr qint64 ServeIntervalMs = 30;
 constexpr int DrawPasses = 100;
-constexpr std::uint64_t MaxResultSize = 0xffffffffULL; // the ring's size is a 32-bit word
+// The ring's size is a 32-bit word that counts the data area after the 560 bytes.
+constexpr std::uint64_t MaxResultSize = (std::uint64_t(1) << 32) - 560;
 } // namespace
 
 MonFilter::MonFilter(CBData* source, QWidget* parent, const char* name, Codecs codecs)
