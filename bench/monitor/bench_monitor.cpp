@@ -15,6 +15,7 @@
 #include "MonFilter.h"
 #include "MonImpl.h"
 #include "TraceFixture.h"
+#include "../packetlist/BenchTraces.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,9 @@
 
 namespace {
 
+using benchtraces::traceDir;
+using benchtraces::traceOf;
+
 const QString CodecDir = QStringLiteral(ZR_CODEC_FIXTURE_DIR);
 
 bool small()
@@ -47,32 +51,6 @@ unsigned large()
 unsigned medium()
 {
     return small() ? 10000 : 1000000;
-}
-
-QString traceDir()
-{
-    const QString dir = QDir::tempPath() + "/zr-bench";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The same files as bench_packet_list: packets 0..count-1 of the standard content.
-QString traceOf(unsigned count)
-{
-    const QString path = traceDir() + QString("/packetlist-%1.dat").arg(count);
-    std::uint64_t bytes = CBInfo::Size + 2 * CBInfo::MaxPacketSize;
-    for (unsigned k = 0; k < count; ++k)
-        bytes += zrtrace_packet::HeaderSize + static_cast<std::uint64_t>(fixture::standard(k).body.size());
-    if (QFileInfo(path).size() == static_cast<qint64>(bytes))
-        return path;
-    QFile::remove(path);
-    MMFile file(QFile::encodeName(path).constData(), MMFile::ReadWrite, MMFile::Shared, static_cast<unsigned>(bytes));
-    CyclicBuffer<BinPacket> ring(static_cast<CBInfo*>(file.address()), static_cast<unsigned>(bytes));
-    for (unsigned k = 0; k < count; ++k) {
-        const auto record = fixture::recordBytes(k, fixture::standard(k));
-        ring.push(reinterpret_cast<const BinPacket*>(record.data()));
-    }
-    return path;
 }
 
 // Answers every box and dialog with its escape button or a cancel.

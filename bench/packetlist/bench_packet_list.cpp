@@ -12,6 +12,7 @@
 #include "ListHost.h"
 #include "RtListView.h"
 #include "TraceFixture.h"
+#include "BenchTraces.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,37 +37,14 @@
 
 namespace {
 
+using benchtraces::traceDir;
+using benchtraces::traceOf;
+
 const QString CodecDir = QStringLiteral(ZR_CODEC_FIXTURE_DIR);
 
 bool small()
 {
     return qEnvironmentVariableIntValue("ZR_BENCH_SMALL") == 1;
-}
-
-QString traceDir()
-{
-    const QString dir = QDir::tempPath() + "/zr-bench";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Writes packets 0..count-1 straight into a mapped file of the exact size, once.
-QString traceOf(unsigned count)
-{
-    const QString path = traceDir() + QString("/packetlist-%1.dat").arg(count);
-    std::uint64_t bytes = CBInfo::Size + 2 * CBInfo::MaxPacketSize;
-    for (unsigned k = 0; k < count; ++k)
-        bytes += zrtrace_packet::HeaderSize + static_cast<std::uint64_t>(fixture::standard(k).body.size());
-    if (QFileInfo(path).size() == static_cast<qint64>(bytes))
-        return path;
-    QFile::remove(path);
-    MMFile file(QFile::encodeName(path).constData(), MMFile::ReadWrite, MMFile::Shared, static_cast<unsigned>(bytes));
-    CyclicBuffer<BinPacket> ring(static_cast<CBInfo*>(file.address()), static_cast<unsigned>(bytes));
-    for (unsigned k = 0; k < count; ++k) {
-        const auto record = fixture::recordBytes(k, fixture::standard(k));
-        ring.push(reinterpret_cast<const BinPacket*>(record.data()));
-    }
-    return path;
 }
 
 unsigned large()
