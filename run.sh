@@ -156,7 +156,7 @@ case "${1:-}" in
     cmake --build build-asan
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -L sanitize
     # the engine's libFuzzer targets: clang, bounded time each, run side by side
-    configure build-fuzz -DZR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    configure build-fuzz -DZR_FUZZ=ON -DZR_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build build-fuzz
     ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$(nproc)"
     ;;

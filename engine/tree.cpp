@@ -35,7 +35,7 @@ int CTree::append(TComponent* component, int id, uint32_t value)
         m_entries.reserve(room);
     }
     m_ids.push_back(id);
-    m_entries.emplace_back(component, value, nullptr);
+    m_entries.push_back(Entry{component, value, nullptr});
     if (n + 1 >= std::size_t(kMaxEntries))
         throw TError(0, kInternal, kFull);
     return int(n);
