@@ -11,7 +11,7 @@
 #include "Config.h"
 #include "MDecoder.h"
 #include "MMFile.h"
-#include "TuneCodecSpecs.h"
+#include "VariantTuning.h"
 
 #include <QDateTime>
 #include <QFile>

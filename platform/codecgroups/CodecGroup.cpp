@@ -2,7 +2,7 @@
 
 #include "CodecCollection.h"
 #include "Config.h"
-#include "TuneCodecSpecs.h"
+#include "VariantTuning.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 // The interface of one codec, as hosts and the framework see it.
 
 #include "Fields.h"
-#include "Spec.h"
+#include "Variant.h"
 #include "Subsystem.h"
 
 #include <QString>

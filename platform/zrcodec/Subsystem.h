@@ -1,7 +1,7 @@
 #pragma once
 // Subsystems (protocol layers) and their description variants, read from codecs.conf.
 
-#include "Spec.h"
+#include "Variant.h"
 
 #include <QMap>
 #include <QString>

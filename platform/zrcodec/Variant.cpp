@@ -1,4 +1,4 @@
-#include "Spec.h"
+#include "Variant.h"
 
 namespace Codec {
 

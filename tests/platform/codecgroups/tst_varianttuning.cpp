@@ -2,7 +2,7 @@
 
 #include "CodecCollection.h"
 #include "Decoder.h"
-#include "TuneCodecSpecs.h"
+#include "VariantTuning.h"
 
 #include <QtTest>
 
@@ -56,7 +56,7 @@ private:
 
 } // namespace
 
-class TestTuneCodecSpecs : public QObject {
+class TestVariantTuning : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,7 +70,7 @@ private slots:
     void decoderOutlivesTunedInfo();
 };
 
-void TestTuneCodecSpecs::tune_data()
+void TestVariantTuning::tune_data()
 {
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("specs");
@@ -98,7 +98,7 @@ void TestTuneCodecSpecs::tune_data()
                                                           << QStringList{"TL2 beta", "TLB"} << QString();
 }
 
-void TestTuneCodecSpecs::tune()
+void TestVariantTuning::tune()
 {
     QFETCH(QString, codec);
     QFETCH(QString, specs);
@@ -129,7 +129,7 @@ void TestTuneCodecSpecs::tune()
         QCOMPARE(noneBefore, QList<bool>({false, false}));
 }
 
-void TestTuneCodecSpecs::invalidInfoGivesItsError()
+void TestVariantTuning::invalidInfoGivesItsError()
 {
     InvalidInfo invalid;
     QString error;
@@ -138,7 +138,7 @@ void TestTuneCodecSpecs::invalidInfoGivesItsError()
     QCOMPARE(Codec::tuneCodecSpecs(nullptr, ""), nullptr);
 }
 
-void TestTuneCodecSpecs::decoderOutlivesTunedInfo()
+void TestVariantTuning::decoderOutlivesTunedInfo()
 {
     std::unique_ptr<Codec::CodecInfo> tuned = Codec::tuneCodecSpecs(codec("TEST/A"), "TL2 beta");
     QVERIFY(tuned);
@@ -153,5 +153,5 @@ void TestTuneCodecSpecs::decoderOutlivesTunedInfo()
     QCOMPARE(decoder->codecInfo()->getSpec("TL2")->title(), QString("TL2 beta"));
 }
 
-QTEST_GUILESS_MAIN(TestTuneCodecSpecs)
-#include "tst_tunecodecspecs.moc"
+QTEST_GUILESS_MAIN(TestVariantTuning)
+#include "tst_varianttuning.moc"

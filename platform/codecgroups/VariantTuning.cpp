@@ -1,4 +1,4 @@
-#include "TuneCodecSpecs.h"
+#include "VariantTuning.h"
 
 namespace Codec {
 
