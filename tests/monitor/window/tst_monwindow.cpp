@@ -632,7 +632,7 @@ void TestMonWindow::gatherThroughWindow()
     QVERIFY(w->gatherView());
     QVERIFY(!w->fileMenu()->saveAction()->isEnabled());
     QVERIFY(!button(*w, "goButton")->isEnabled());
-    QTRY_VERIFY(button(*w, "goButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button(*w, "goButton")->isEnabled(), 30000);
     // Records that a writer pushes meanwhile arrive as rows.
     {
         MMFile file(QFile::encodeName(path).constData(), MMFile::ReadWrite, MMFile::Shared,
@@ -643,7 +643,8 @@ void TestMonWindow::gatherThroughWindow()
             ring.push(reinterpret_cast<const BinPacket*>(bytes.data()));
         }
     }
-    QTRY_COMPARE(w->gatherView()->model()->rowCount(), 3);
+    // Slack for sanitizer builds on a loaded machine; rows normally arrive on the next tick.
+    QTRY_COMPARE_WITH_TIMEOUT(w->gatherView()->model()->rowCount(), 3, 30000);
     QPointer<RtListView> first = w->gatherView();
     // Go again replaces the view.
     const QString other = trace(7, "other.dat");
@@ -658,7 +659,7 @@ void TestMonWindow::gatherThroughWindow()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("root:x:0:0:root:/root:/bin/bash\n");
     f.close();
-    QTRY_VERIFY(button(*w, "goButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button(*w, "goButton")->isEnabled(), 30000);
     dialogs->files << bad;
     QTest::mouseClick(button(*w, "goButton"), Qt::LeftButton);
     QCOMPARE(dialogs->boxTexts(), QStringList{NotTrace.arg(bad)});
