@@ -1,0 +1,68 @@
+#pragma once
+
+#include "stack.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+class TProtocol;
+}
+
+namespace ss7 {
+
+class LSCCS7Filter;
+
+// Root of the SS7 protocol family. The loader creates the SS7 protocols into its 14
+// slots (protocol ids 0-13); Decode then walks a frame layer by layer: MTP2, MTP3, the
+// user part that MTP3 names and, for SCCP, the layer that SCCP names.
+class CCS7 : public engine::TProtocolStack {
+public:
+    static constexpr int kSlots = 14;
+
+    // Protocol ids fixed by the descriptions and by Decode.
+    enum ProtocolId {
+        MTP2 = 0, MTP3 = 1, ISUP = 2, SCCP = 3, TCAP = 4, MAP = 5, HUP = 6, SNT = 7, SNM = 8,
+        INAP = 9, MUP = 10, TEST = 11, INAP_TCAP = 12, MAP_TCAP = 13
+    };
+
+    CCS7();
+    ~CCS7() override;
+    CCS7(const CCS7&) = delete;
+    CCS7& operator=(const CCS7&) = delete;
+
+    // Decodes a frame starting at its MTP2 header. *tree receives the tree of the last
+    // layer decoded, which the layer tree owns; *layers the root layer node (key 0) with
+    // one child per decoded layer, keyed by protocol id.
+    int32_t Decode(const uint8_t* data, int32_t length, engine::LevelMessage* level,
+                   engine::CTree** tree, std::string* remark,
+                   engine::TLayerNode** layers) override;
+    void KillProtocol(int id) override;
+    engine::TProtocol* CreateProtocol(int id, const char* name, int32_t protocolId,
+                                      const char* sourceFile) override;
+    void AddComponent(int id, std::unique_ptr<engine::TComponent> component) override;
+    void AddMessage(int id, std::unique_ptr<engine::TMessage> message) override;
+    void DuplicateComponent(int id, int sourceComponentId, int newComponentId,
+                            const engine::TBerItem* tag) override;
+    bool IsProtocolLoaded(const char* fileName) const override;
+    engine::TProtocol* protocolForKind(int kindId) override;
+
+    // The protocol of a slot; null outside 0-13 or for an empty slot.
+    engine::TProtocol* protocol(int id) const;
+
+    // Nonzero when the decoded frame passes the filter; updates the filter's call table.
+    // layers is the layer tree that Decode built for the same frame.
+    int32_t FilterMessage(const uint8_t* data, int32_t length, LSCCS7Filter* filter,
+                          engine::TLayerNode* layers);
+
+private:
+    bool mtp3Check(const uint8_t* data, int32_t length, const LSCCS7Filter& filter) const;
+    bool isupCheck(const uint8_t* data, int32_t length, LSCCS7Filter& filter) const;
+    bool tcapCheck(const engine::CTree* tree, const LSCCS7Filter& filter) const;
+
+    std::array<std::unique_ptr<engine::TProtocol>, kSlots> m_protocols;
+};
+
+} // namespace ss7

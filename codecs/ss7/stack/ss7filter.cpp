@@ -1,0 +1,1 @@
+#include "ccs7.h"
