@@ -1,1 +1,80 @@
+#include "ss7filter.h"
+
 #include "ccs7.h"
+#include "field.h"
+#include "ss7protocols.h"
+#include "strcond.h"
+
+#include <algorithm>
+
+namespace ss7 {
+
+const std::array<const char*, 8> LSCCS7Filter::kTcapNames = {
+    "Begin", "End", "Continue", "Abort", "Unidirectional", nullptr, nullptr, nullptr};
+
+LSCCS7Filter::LSCCS7Filter()
+{
+    callTable.fill(kCallInitial);
+    messageSwitches.fill(1);
+    sccpSwitches.fill(1);
+    tcapSwitches.fill(1);
+}
+
+void LSCCS7Filter::setPattern(std::string& member, std::string_view text)
+{
+    member.assign(text.substr(0, kPatternLimit));
+}
+
+void LSCCS7Filter::setCallingNumber(std::string_view digits)
+{
+    const std::size_t n = std::min(digits.size(), kNumberLimit);
+    std::copy_n(digits.data(), n, callingNumber.data());
+    callingNumberLength = static_cast<uint8_t>(n);
+}
+
+void LSCCS7Filter::setCalledNumber(std::string_view digits)
+{
+    const std::size_t n = std::min(digits.size(), kNumberLimit);
+    std::copy_n(digits.data(), n, calledNumber.data());
+    calledNumberLength = static_cast<uint8_t>(n);
+}
+
+namespace {
+
+const engine::Field* fieldOfName(const engine::TProtocol& protocol, const char* name)
+{
+    const int id = protocol.findIdByName(name);
+    if (id < 0)
+        return nullptr;
+    return dynamic_cast<const engine::Field*>(
+        protocol.getComponent(protocol.getComponentIdOfName(id)));
+}
+
+} // namespace
+
+void LSCCS7Filter::BindNames(const CCS7* root)
+{
+    if (!root)
+        return;
+    if (const auto* isup = dynamic_cast<const ISUPProtocol*>(root->protocol(CCS7::ISUP))) {
+        for (int type = 0; type < 256; ++type) {
+            const std::string* name = isup->messageName(type);
+            messageNames[type] = name ? std::optional<std::string>(*name) : std::nullopt;
+        }
+        callTable.fill(kCallInitial);
+    }
+    if (const engine::TProtocol* sccp = root->protocol(CCS7::SCCP)) {
+        for (auto& name : sccpNames)
+            name.reset();
+        const engine::Field* mtype = fieldOfName(*sccp, "Mtype_SCCP");
+        const int ssn = sccp->findIdByName("SSN");
+        if (!mtype || ssn < 0 || !sccp->getComponent(sccp->getComponentIdOfName(ssn)))
+            return;
+        for (const engine::StrCond* e = mtype->valueTable(); e; e = e->next()) {
+            if (e->condKind() == engine::StrCond::Equal && e->value() < 256 && !e->errorFlag())
+                sccpNames[e->value()] = e->text();
+        }
+    }
+}
+
+} // namespace ss7
