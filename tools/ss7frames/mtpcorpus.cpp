@@ -168,6 +168,14 @@ std::vector<NamedFrame> mtpCorpus()
     addSnmFrames(out, cycle);
     addSntFrames(out, cycle);
     addUserPartFrames(out, cycle);
+    // The reference frames: COO FSN 5 and SLTM with the pattern AA BB, DPC 200, OPC 100,
+    // SLS 5, national network.
+    const RoutingLabel reference{200, 100, 5};
+    out.push_back({"COO dpc=200 opc=100 sls=5",
+                   msu(Sio{si::SNM, 2}, reference, snm::message(snm::COO, {.fsn = 5}))});
+    const uint8_t pattern[] = {0xaa, 0xbb};
+    out.push_back({"SLTM pattern=AA BB",
+                   msu(Sio{si::MTN, 2}, reference, snt::message(snt::SLTM, pattern))});
     addLabelFrames(out, cycle);
     return out;
 }
