@@ -134,6 +134,8 @@ public:
 
     void addRemark(const char* text);
     const std::string& remark() const { return m_remark; }
+    // Protocol classes that decode on their own release the last decode's remark.
+    void clearRemark() { m_remark.clear(); }
 
     // Scenario mailboxes of at most 300 octets each.
     static constexpr int32_t kMailboxSize = 300;

@@ -33,9 +33,17 @@ public:
     CCS7(const CCS7&) = delete;
     CCS7& operator=(const CCS7&) = delete;
 
-    // Decodes a frame starting at its MTP2 header. *tree receives the tree of the last
-    // layer decoded, which the layer tree owns; *layers the root layer node (key 0) with
-    // one child per decoded layer, keyed by protocol id.
+    // Decodes a frame starting at its MTP2 header; returns what MTP2 reported (0 FISU,
+    // status + 1 for an LSSU, 7 for a message signal unit; 0 without an MTP2 protocol).
+    //
+    // Ownership: every layer's value tree belongs to its node of the layer tree. *layers
+    // receives the root node (key 0, holding the MTP2 tree) with one child per decoded
+    // layer, keyed by protocol id; the caller owns it and deletes it. *tree receives the
+    // tree of the last layer decoded, which lives as long as that layer tree. When layers
+    // is null the layer tree is destroyed before Decode returns and *tree is set to null,
+    // so it never dangles. Without an MTP2 protocol the root node has no tree and *tree is
+    // null. When Decode throws, nothing is handed out: *tree and *layers are null. A
+    // negative length, or no data with a positive length, throws "Invalid arguments".
     int32_t Decode(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                    engine::CTree** tree, std::string* remark,
                    engine::TLayerNode** layers) override;
@@ -61,6 +69,14 @@ private:
     bool mtp3Check(const uint8_t* data, int32_t length, const LSCCS7Filter& filter) const;
     bool isupCheck(const uint8_t* data, int32_t length, LSCCS7Filter& filter) const;
     bool tcapCheck(const engine::CTree* tree, const LSCCS7Filter& filter) const;
+
+    // Decode's layer walk below the root node; *last follows the newest tree.
+    int32_t decodeLayers(const uint8_t* data, int32_t length, engine::LevelMessage* level,
+                         engine::TLayerNode* root, engine::CTree** last, std::string* remark);
+    // The layer that SCCP names for its user data at bit userData.
+    void decodeSccpUser(const uint8_t* data, int32_t length, engine::LevelMessage* sccpLevel,
+                        engine::TLayerNode* root, engine::CTree** last, std::string* remark,
+                        int32_t user, int32_t userData);
 
     std::array<std::unique_ptr<engine::TProtocol>, kSlots> m_protocols;
 };

@@ -1,1 +1,494 @@
-#include "ccs7.h"
+#include "ss7protocols.h"
+
+#include "error.h"
+#include "field.h"
+#include "format.h"
+#include "listing.h"
+#include "message.h"
+#include "strcond.h"
+#include "tree.h"
+
+#include <array>
+#include <cstring>
+
+namespace ss7 {
+
+using engine::CTree;
+using engine::LevelMessage;
+using engine::TComponent;
+using engine::TError;
+
+namespace {
+
+constexpr const char* kRequired = "Required component not present";
+
+// The name a component was declared under; empty when it has none.
+const char* nameOf(const engine::TProtocol& p, const TComponent* c)
+{
+    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
+    return name ? name->c_str() : "";
+}
+
+// A field of the class-0 kind, as the header components of ISUP and SCCP must be.
+const engine::Field* asField(const TComponent* c)
+{
+    if (!c || c->componentClass() != TComponent::FieldClass)
+        return nullptr;
+    return dynamic_cast<const engine::Field*>(c);
+}
+
+void markedLine(LevelMessage* level, const std::string& text)
+{
+    if (!level)
+        return;
+    level->addLine(LevelMessage::FullAndShort, text);
+    level->markLine(LevelMessage::FullAndShort);
+}
+
+void setContext(engine::TProtocol& p, int32_t start, int32_t length)
+{
+    engine::TDecodeContext* ctx = p.context();
+    ctx->startBit = start;
+    ctx->remaining = length - start / 8;
+}
+
+// The texts of a value table's "=" entries for the values 1..N-1 that are not error
+// entries; a later entry replaces an earlier one. Range entries name no single value.
+template <std::size_t N>
+void rebuildNames(const engine::Field* field, std::array<std::optional<std::string>, N>& names)
+{
+    for (auto& n : names)
+        n.reset();
+    const engine::StrCond* e = field ? field->valueTable() : nullptr;
+    for (; e; e = e->next()) {
+        if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
+            continue;
+        const uint32_t v = e->value();
+        if (v >= 1 && v < N)
+            names[v] = e->text();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// MTP2
+
+MTP2Protocol::MTP2Protocol(const char* name, int32_t protocolId, const char* sourceFile,
+                           engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "MTP2", sourceFile, context)
+{
+}
+
+MTP2Protocol::~MTP2Protocol() = default;
+
+void MTP2Protocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TComponent* c = component.get();
+    TProtocol::AddComponent(std::move(component));
+    if (c->componentClass() == TComponent::ContainerClass && std::strcmp(nameOf(*this, c), "MSG") == 0)
+        m_msg = c;
+}
+
+int32_t MTP2Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                    CTree* tree, int32_t* bitPosition, std::string* remark)
+{
+    clearRemark();
+    if (!m_msg)
+        throw TError(0, "MTP2Protocol :: decodeMessage", kRequired);
+    if (level) {
+        level->setTitle(name().c_str());
+        level->setColumn(2, "MTP2");
+        int32_t hex = 0;
+        addAsHex(data, length, &hex, length < 6 ? -1 : 3, level, LevelMessage::Hex, " ", 0);
+    }
+    std::unique_ptr<CTree> own;
+    if (!tree) {
+        own = std::make_unique<CTree>(this);
+        tree = own.get();
+    }
+    int32_t position = bitPosition ? *bitPosition : 0;
+    setContext(*this, position, length);
+    m_msg->decode(data, length, &position, level, tree, nullptr);
+    if (bitPosition)
+        *bitPosition = position;
+
+    const int msgId = m_msg->id();
+    const int liId = findIdByName("LI");
+    const int32_t li = liId < 0 ? -1 : tree->GetValueByPath(std::array<int, 2>{msgId, liId});
+    int32_t result = 7;
+    switch (li) {
+    case 0:
+        if (level)
+            level->setColumn(6, "FISU");
+        result = 0;
+        break;
+    case 1: {
+        const int stId = findIdByName("StInd");
+        result = (stId < 0 ? -1 : tree->GetValueByPath(std::array<int, 2>{msgId, stId})) + 1;
+        break;
+    }
+    case 2:
+        result = -1;
+        break;
+    default:
+        break;
+    }
+    emitOutputItems(tree);
+    if (remark && !this->remark().empty())
+        *remark += this->remark();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// MTP3 users with the message type at a fixed offset
+
+MsgTypeProtocol::MsgTypeProtocol(const char* name, int32_t protocolId, const char* sourceFile,
+                                 engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "MTP3", sourceFile, context)
+{
+}
+
+MsgTypeProtocol::~MsgTypeProtocol() = default;
+
+void MsgTypeProtocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TProtocol::AddComponent(std::move(component));
+}
+
+int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                       CTree* tree, int32_t* bitPosition, std::string* remark)
+{
+    clearRemark();
+    if (level)
+        level->setTitle(name().c_str());
+    const int32_t start = bitPosition ? *bitPosition : 64;
+    int32_t position = start;
+    int32_t type = -1;
+    const int64_t typeBit = int64_t(start) + m_typeOffset;
+    if (start < 0 || typeBit < 0 || typeBit + 8 > int64_t(length) * 8) {
+        markedLine(level, "Error: Message too short");
+    } else {
+        type = int32_t(readBits(data, length, int32_t(typeBit), 8));
+        int32_t hex = start;
+        addAsHex(data, length, &hex, -1, level, LevelMessage::Hex, " ", 0);
+        if (engine::TMessage* m = getMessage(type)) {
+            setContext(*this, start, length);
+            m->decode(data, length, &position, level, tree);
+        } else {
+            markedLine(level, engine::format("Unknown message type (%X Hex)", unsigned(type)));
+            int32_t from = start;
+            addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Remainder:", 0);
+        }
+    }
+    if (bitPosition)
+        *bitPosition = position;
+    emitOutputItems(tree);
+    if (remark && !this->remark().empty())
+        *remark += this->remark();
+    return type;
+}
+
+// ---------------------------------------------------------------------------------------
+// TCAP/MAP and INAP over SCCP user data
+
+namespace {
+
+int32_t decodeFromStart(engine::TProtocol& p, int32_t start, const char* column,
+                        const char* noMessages, const uint8_t* data, int32_t length,
+                        LevelMessage* level, CTree* tree, int32_t* bitPosition)
+{
+    if (!level)
+        return 0;
+    engine::TMessage* m = p.getMessage(0);
+    if (!m) {
+        markedLine(level, noMessages);
+        return 0;
+    }
+    level->setTitle(p.name().c_str());
+    level->setColumn(2, column);
+    int32_t position = start;
+    setContext(p, start, length);
+    p.context()->depth = 0;
+    const int32_t result = m->decode(data, length, &position, level, tree);
+    if (bitPosition)
+        *bitPosition = position;
+    return result;
+}
+
+} // namespace
+
+MAPProtocol::MAPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
+                         engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "MAP", sourceFile, context)
+{
+}
+
+MAPProtocol::~MAPProtocol() = default;
+
+void MAPProtocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TProtocol::AddComponent(std::move(component));
+}
+
+int32_t MAPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                   CTree* tree, int32_t* bitPosition, std::string*)
+{
+    return decodeFromStart(*this, m_start, "TCAP/MAP", "No messages defined!", data, length,
+                           level, tree, bitPosition);
+}
+
+TCAPProtocol::TCAPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
+                           engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "TCAP", sourceFile, context)
+{
+}
+
+TCAPProtocol::~TCAPProtocol() = default;
+
+void TCAPProtocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TProtocol::AddComponent(std::move(component));
+}
+
+int32_t TCAPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                    CTree* tree, int32_t* bitPosition, std::string*)
+{
+    return decodeFromStart(*this, m_start, "TCAP", "TCAP: No messages defined!", data, length,
+                           level, tree, bitPosition);
+}
+
+// ---------------------------------------------------------------------------------------
+// SCCP
+
+SCCPProtocol::SCCPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
+                           engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "SCCP", sourceFile, context)
+{
+}
+
+SCCPProtocol::~SCCPProtocol() = default;
+
+void SCCPProtocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TComponent* c = component.get();
+    TProtocol::AddComponent(std::move(component));
+    if (!asField(c))
+        return;
+    const char* n = nameOf(*this, c);
+    if (!std::strcmp(n, "SCCP_param"))
+        m_param = c;
+    else if (!std::strcmp(n, "Point"))
+        m_point = c;
+    else if (!std::strcmp(n, "Length"))
+        m_length = c;
+    else if (!std::strcmp(n, "Mtype_SCCP"))
+        m_mtype = c;
+    else if (!std::strcmp(n, "CIC"))
+        m_cic = c;
+    else if (!std::strcmp(n, "SP4"))
+        m_sp4 = c;
+}
+
+TComponent* SCCPProtocol::headerComponent(const char* name)
+{
+    if (name) {
+        TComponent* known = nullptr;
+        if (!std::strcmp(name, "SCCP_param"))
+            known = m_param;
+        else if (!std::strcmp(name, "Point"))
+            known = m_point;
+        else if (!std::strcmp(name, "Length"))
+            known = m_length;
+        else if (!std::strcmp(name, "Mtype_SCCP"))
+            known = m_mtype;
+        else if (!std::strcmp(name, "CIC"))
+            known = m_cic;
+        else if (!std::strcmp(name, "SP4"))
+            known = m_sp4;
+        if (known)
+            return known;
+    }
+    return TProtocol::headerComponent(name);
+}
+
+void SCCPProtocol::setUserDataPosition(int32_t bit) { m_userData = bit; }
+
+int32_t SCCPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                    CTree* tree, int32_t*, std::string*)
+{
+    setBitOrder(1);
+    m_userData = -1;
+    if (!m_mtype)
+        throw TError(0, "SCCPProtocol :: decodeMessage", kRequired);
+    constexpr int32_t start = 64;
+    if (level) {
+        level->setTitle(name().c_str());
+        level->setColumn(2, "SCCP");
+        int32_t hex = start;
+        addAsHex(data, length, &hex, -1, level, LevelMessage::Hex, " ", 0);
+    }
+    int32_t position = start;
+    setContext(*this, start, length);
+    const int32_t type = m_mtype->decode(data, length, &position, level, tree, nullptr);
+    if (engine::TMessage* m = getMessage(type)) {
+        m->decode(data, length, &position, level, tree);
+    } else if (level) {
+        markedLine(level, engine::format("SCCP : Unknown message type (%X Hex)", unsigned(type)));
+        int32_t from = position;
+        addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
+    }
+    return type;
+}
+
+int32_t SCCPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree,
+                                    int32_t)
+{
+    if (!m_mtype)
+        throw TError(0, "SCCP Encode", kRequired);
+    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
+    engine::TMessage* m = getMessage(type);
+    if (!m)
+        throw TError(0, "SCCP Encode",
+                     engine::format("SCCP encode: Unknown message type (%X Hex)", unsigned(type)));
+    return m->encode(buffer, size, tree);
+}
+
+// ---------------------------------------------------------------------------------------
+// ISUP
+
+ISUPProtocol::ISUPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
+                           engine::TDecodeContext* context)
+    : TProtocol(name, protocolId, "ISUP", sourceFile, context)
+{
+}
+
+ISUPProtocol::~ISUPProtocol() = default;
+
+void ISUPProtocol::AddComponent(std::unique_ptr<TComponent> component)
+{
+    TComponent* c = component.get();
+    TProtocol::AddComponent(std::move(component));
+    const engine::Field* f = asField(c);
+    if (!f)
+        return;
+    const char* n = nameOf(*this, c);
+    if (!std::strcmp(n, "Param")) {
+        m_param = c;
+    } else if (!std::strcmp(n, "Point")) {
+        m_point = c;
+    } else if (!std::strcmp(n, "Length")) {
+        m_length = c;
+    } else if (!std::strcmp(n, "CIC")) {
+        m_cic = c;
+    } else if (!std::strcmp(n, "SP4")) {
+        m_sp4 = c;
+    } else if (!std::strcmp(n, "MType")) {
+        m_mtype = c;
+        rebuildNames(f, m_messageNames);
+    } else if (!std::strcmp(n, "CV")) {
+        m_cv = c;
+        rebuildNames(f, m_causeNames);
+    }
+}
+
+TComponent* ISUPProtocol::headerComponent(const char* name)
+{
+    if (name) {
+        TComponent* known = nullptr;
+        if (!std::strcmp(name, "Param"))
+            known = m_param;
+        else if (!std::strcmp(name, "Point"))
+            known = m_point;
+        else if (!std::strcmp(name, "Length"))
+            known = m_length;
+        else if (!std::strcmp(name, "MType"))
+            known = m_mtype;
+        else if (!std::strcmp(name, "CV"))
+            known = m_cv;
+        else if (!std::strcmp(name, "CIC"))
+            known = m_cic;
+        else if (!std::strcmp(name, "SP4"))
+            known = m_sp4;
+        if (known)
+            return known;
+    }
+    return TProtocol::headerComponent(name);
+}
+
+const std::string* ISUPProtocol::messageName(int type) const
+{
+    if (type < 0 || type >= int(m_messageNames.size()))
+        return nullptr;
+    const auto& n = m_messageNames[std::size_t(type)];
+    return n ? &*n : nullptr;
+}
+
+const std::string* ISUPProtocol::causeName(int value) const
+{
+    if (value < 0 || value >= int(m_causeNames.size()))
+        return nullptr;
+    const auto& n = m_causeNames[std::size_t(value)];
+    return n ? &*n : nullptr;
+}
+
+int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
+                                    CTree* tree, int32_t* bitPosition, std::string* remark)
+{
+    static constexpr const char* kWhere = "ISUPProtocol :: decodeMessage";
+    clearRemark();
+    if (!m_cic || !m_sp4 || !m_mtype)
+        throw TError(0, kWhere, kRequired);
+    constexpr int32_t start = 64;
+    if (level) {
+        level->setTitle(name().c_str());
+        int32_t hex = start;
+        addAsHex(data, length, &hex, -1, level, LevelMessage::Hex, " ", 0);
+    }
+    int32_t position = start;
+    setContext(*this, start, length);
+    context()->depth = 0;
+    m_cic->decode(data, length, &position, level, tree, nullptr);
+    m_sp4->decode(data, length, &position, level, tree, nullptr);
+    const int32_t type = m_mtype->decode(data, length, &position, level, tree, nullptr);
+    if (level)
+        level->setColumn(2, "ISUP");
+    if (engine::TMessage* m = getMessage(type)) {
+        m->decode(data, length, &position, level, tree);
+    } else {
+        if (level)
+            level->setColumn(2, "ISUP");
+        markedLine(level, engine::format("ISUP : Unknown message type (%X Hex)", unsigned(type)));
+        int32_t from = position;
+        addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
+    }
+    if (bitPosition)
+        *bitPosition = position;
+    emitOutputItems(tree);
+    if (remark && !this->remark().empty())
+        *remark += this->remark();
+    return type;
+}
+
+int32_t ISUPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree, int32_t)
+{
+    static constexpr const char* kWhere = "ISUP Encode";
+    if (tree && !tree->rawOctets().empty()) {
+        int32_t position = 32;
+        for (const uint8_t octet : tree->rawOctets()) {
+            writeBits(buffer, size, position, 8, octet);
+            position += 8;
+        }
+        return position / 8;
+    }
+    if (!m_mtype)
+        throw TError(0, kWhere, kRequired);
+    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
+    engine::TMessage* m = getMessage(type);
+    if (!m)
+        throw TError(0, kWhere,
+                     engine::format("ISUP encode: Unknown message type (%X Hex)", unsigned(type)));
+    return m->encode(buffer, size, tree);
+}
+
+} // namespace ss7
