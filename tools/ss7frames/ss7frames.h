@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -158,6 +159,12 @@ Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType = kLinkT
 // Writes such a file; false with *error set when it cannot be written.
 bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
                std::string* error, uint32_t linkType = kLinkTypeMtp2);
+
+// The frames of a pcap file (either byte order, microsecond or nanosecond timestamps);
+// empty with *error set when the file cannot be read or is not a pcap file. *linkType
+// receives the file's link type when given.
+std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
+                                           uint32_t* linkType = nullptr);
 
 // Corpus mixes that ss7corpus can write ("--mix NAME"). "mtp" is built in; other
 // libraries add theirs with registerMix, for example from a static initializer of a file

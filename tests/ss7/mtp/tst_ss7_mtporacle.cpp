@@ -56,6 +56,8 @@ class TestMtpOracle : public QObject {
 private slots:
     void initTestCase();
     void runnerReports();
+    void corpusTool_data();
+    void corpusTool();
     void corpusAgreesWithTshark();
 
 private:
@@ -99,15 +101,59 @@ void TestMtpOracle::runnerReports()
     QVERIFY(!m_tshark.errorString().isEmpty());
 }
 
+void TestMtpOracle::corpusTool_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: ss7corpus";
+    QTest::newRow("help lists the mtp mix") << QStringList{"--help"} << 0 << "  mtp ";
+    QTest::newRow("unknown mix") << QStringList{"--mix", "nosuch", "x.pcap"} << 2 << "unknown mix";
+    QTest::newRow("bad count") << QStringList{"--count", "12x", "x.pcap"} << 2 << "invalid count";
+    QTest::newRow("no output") << QStringList{} << 2 << "Usage: ss7corpus";
+}
+
+void TestMtpOracle::corpusTool()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QTemporaryDir dir;
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(QStringLiteral(SS7CORPUS), arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), exitCode);
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    QVERIFY2(text.contains(output), qPrintable(text));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.pcap"))));
+}
+
 void TestMtpOracle::corpusAgreesWithTshark()
 {
+    // ss7corpus writes the corpus; tshark and our root both read that file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mtp.pcap"));
+    QProcess tool;
+    tool.start(QStringLiteral(SS7CORPUS), {QStringLiteral("--mix"), QStringLiteral("mtp"), path});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    std::string error;
+    uint32_t linkType = 0;
+    const std::optional<std::vector<Bytes>> frames = readPcap(path.toStdString(), &error, &linkType);
+    QVERIFY2(frames, error.c_str());
+    QCOMPARE(linkType, kLinkTypeMtp2);
     const std::vector<NamedFrame> corpus = mtpCorpus();
-    const Bytes pcap = pcapFile(corpus);
+    QCOMPARE(frames->size(), corpus.size());
+    for (size_t i = 0; i < corpus.size(); ++i)
+        QVERIFY2((*frames)[i] == corpus[i].bytes, corpus[i].name.c_str());
+
     QStringList names{QStringLiteral("_ws.col.Info")};
     for (const FieldCheck& c : fieldChecks())
         names << QString::fromLatin1(c.tshark);
-    const std::optional<QList<QStringList>> rows = m_tshark.fields(
-        QByteArray(reinterpret_cast<const char*>(pcap.data()), qsizetype(pcap.size())), names);
+    const std::optional<QList<QStringList>> rows = m_tshark.fields(path, names);
     QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QCOMPARE(rows->size(), qsizetype(corpus.size()));
 
@@ -122,7 +168,7 @@ void TestMtpOracle::corpusAgreesWithTshark()
         const QStringList& row = rows->at(qsizetype(i));
         mtptest::Decoded d;
         try {
-            d = mtptest::decode(m_root, corpus[i].bytes);
+            d = mtptest::decode(m_root, (*frames)[i]);
         } catch (const engine::TError& e) {
             mismatch(i, "decode", QStringLiteral("TError %1: %2").arg(e.where(), e.what()), "-");
             continue;
