@@ -46,8 +46,9 @@ void addLinkFrames(std::vector<NamedFrame>& out)
 snm::Fields operandsFor(const snm::HeadingInfo& h, unsigned variant)
 {
     snm::Fields f;
-    f.fsn = h.operands == snm::Operands::ExtendedFsn ? (variant ? 0x00007f : 0x000005)
+    f.fsn = h.operands == snm::Operands::ExtendedFsn ? (variant ? 0x123456 : 0x000005)
                                                      : (variant ? 127 : 5);
+    f.status = static_cast<uint8_t>(h.heading == snm::TFC ? variant * 2 : 0);
     f.changeback = static_cast<uint8_t>(variant ? 255 : 17);
     f.destination = kPointCodes[(variant + 2) % 4];
     f.link = static_cast<uint16_t>(variant ? 4095 : 42);
