@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,7 @@ private slots:
     void truncatedIamLeavesCircuitClosed();
     void emptyOptionalParameterIsNoCallingNumber();
     void longNumberPattern();
+    void damagedFrames();
 };
 
 void TstSs7Filter::initialValues()
@@ -629,6 +631,59 @@ void TstSs7Filter::longNumberPattern()
     f.setCalledNumber(std::string(50, '7'));
     QVERIFY(!filterOne(*root, iam(10, digits), f));
     QVERIFY(filterOne(*root, iam(11, digits.substr(0, 50)), f));
+}
+
+// Every prefix and seeded bit flips of a few frames, decoded and then filtered with
+// every key set: only TError may come out, and nothing is read beyond the frame
+// (each frame lives in a buffer of exactly its size, for the sanitizer build).
+void TstSs7Filter::damagedFrames()
+{
+    const auto root = makeRoot({"filter_mtp.db", "filter_isup.db", "filter_sccp.db"});
+    LSCCS7Filter f;
+    f.BindNames(root.get());
+    f.niPattern = "*";
+    f.opcPattern = "1*,2*";
+    f.dpcPattern = "*";
+    f.cicPattern = "*";
+    f.setCallingNumber("*");
+    f.setCalledNumber("*");
+    f.isupFilterUsed = 1;
+    f.noAddressFilter = 0;
+    f.sccpFilterOn = 1;
+    f.tcapFilterOn = 1;
+    const std::string calling = "5551234";
+    const std::vector<Bytes> frames = {
+        mtp2(0), {0x85, 0x86, 0x02, 0x03, 0x00}, iam(7, "1234567", &calling, {0x31, 0x01, 0x00}),
+        acm(7), rel(7), rlc(7), msu(3, 2, 200, 100, 1, {0x09, 0x00, 0x03, 0x05, 0x07})};
+    std::mt19937 random(1);
+    int errors = 0;
+    auto run = [&](const Bytes& frame) {
+        const auto copy = std::make_unique<uint8_t[]>(std::max<std::size_t>(1, frame.size()));
+        std::copy(frame.begin(), frame.end(), copy.get());
+        try {
+            engine::TSummaryRow row;
+            engine::LevelMessage level(&row);
+            engine::CTree* tree = nullptr;
+            engine::TLayerNode* raw = nullptr;
+            root->Decode(copy.get(), int32_t(frame.size()), &level, &tree, nullptr, &raw);
+            const std::unique_ptr<engine::TLayerNode> layers(raw);
+            root->FilterMessage(copy.get(), int32_t(frame.size()), &f, layers.get());
+        } catch (const engine::TError&) {
+            ++errors;
+        }
+    };
+    for (const Bytes& frame : frames) {
+        for (std::size_t n = 0; n <= frame.size(); ++n)
+            run(Bytes(frame.begin(), frame.begin() + std::ptrdiff_t(n)));
+        for (int i = 0; i < 300; ++i) {
+            Bytes flipped = frame;
+            for (int k = 0; k < 3; ++k)
+                flipped[random() % flipped.size()] ^= uint8_t(1u << (random() % 8));
+            run(flipped);
+        }
+    }
+    // The short prefixes at least end in the reader's TError.
+    QVERIFY(errors > 0);
 }
 
 QTEST_GUILESS_MAIN(TstSs7Filter)
