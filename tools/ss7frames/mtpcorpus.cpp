@@ -14,11 +14,9 @@ constexpr std::array<uint16_t, 4> kPointCodes{0, 1, 100, 16383};
 // Spreads NI 0-3, the four point codes and SLS 0-15 over the MSUs of the corpus.
 struct LabelCycle {
     unsigned n = 0;
-    RoutingLabel label()
+    RoutingLabel label() const
     {
-        const RoutingLabel l{kPointCodes[n % 4], kPointCodes[(n / 4 + 1) % 4],
-                             static_cast<uint8_t>(n % 16)};
-        return l;
+        return {kPointCodes[n % 4], kPointCodes[(n / 4 + 1) % 4], static_cast<uint8_t>(n % 16)};
     }
     uint8_t ni() const { return static_cast<uint8_t>((n / 2) % 4); }
     void next() { ++n; }
