@@ -29,7 +29,7 @@ constexpr int kParamCallingNumber = 10;
 // The digit text holds at most this many digits.
 constexpr int kMaxDigits = 51;
 
-// Decimal text of a value in a caller's buffer.
+// The "%i" text of a value, kept on the stack.
 struct DecimalText {
     std::array<char, 12> buffer;
     std::size_t size;
@@ -48,8 +48,10 @@ bool patternSet(const std::string& pattern)
     return !pattern.empty();
 }
 
-// Resolves a dotted path of component names against the tree's protocol. An unknown
-// name or a path of more than 8 parts gives an empty span: the value is absent.
+// A dotted path of component names resolved against the tree's protocol without
+// allocating. An unknown name (the description lacks it) or a path of more than 8
+// parts resolves to nothing, and the value counts as absent; CTree's own path parser
+// would allocate and throw instead.
 struct ResolvedPath {
     std::array<int, 8> ids;
     std::size_t size = 0;
