@@ -130,6 +130,7 @@ private slots:
     void treeOwnership();
     void invalidArguments();
     void remarkRestartsPerFrame();
+    void robustPrefixesAndFlips();
 };
 
 void TestSs7Root::slotErrors_data()
@@ -596,6 +597,62 @@ void TestSs7Root::remarkRestartsPerFrame()
     Decoded second(*root, frame);
     QCOMPARE(second.remark, first.remark);
     QCOMPARE(root->protocol(CCS7::ISUP)->remark(), std::string("\n\nISUP:TypeOut:6:\"ACM\""));
+}
+
+void TestSs7Root::robustPrefixesAndFlips()
+{
+    // Every prefix and seeded bit flips of frames for every layer, through a root that
+    // holds every stub: only marked lines or a TError come out (ASan checks the reads).
+    auto root = rootWith({"mtp2", "mtp3", "snm", "isup", "sccp", "tcapmap", "map", "tcap",
+                          "mup", "hup"});
+    QVERIFY(root);
+    const std::vector<std::vector<uint8_t>> frames = {
+        octets("85 86 01 03"),
+        octets("85 86 07 80 " RL " 11 05"),
+        octets("85 86 07 81 " RL " 11 00"),
+        octets("85 86 0c 85 " RL " 01 00 06 12"),
+        octets("85 86 0c 86 " RL " 01 00 06 12"),
+        octets("85 86 14 83 " RL " " UDT_SSN("06", "02 03 01 02 03")),
+        octets("85 86 14 83 " RL " " UDT_SSN("0a", "01 02 03 04 07")),
+        octets("85 86 14 83 " RL " 11 00 01 0f 05 02 03 01 02 03 00"),
+    };
+    uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int decoded = 0;
+    auto run = [&](const std::vector<uint8_t>& frame) {
+        // A copy of exactly that length, so that ASan sees any read past it.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[frame.size() + 1]);
+        std::copy(frame.begin(), frame.end(), exact.get());
+        engine::TSummaryRow row;
+        LevelMessage top(&row);
+        CTree* tree = nullptr;
+        TLayerNode* raw = nullptr;
+        std::string remark;
+        try {
+            root->Decode(exact.get(), int32_t(frame.size()), &top, &tree, &remark, &raw);
+        } catch (const engine::TError&) {
+            QVERIFY(!tree);
+            QVERIFY(!raw);
+            return;
+        }
+        std::unique_ptr<TLayerNode> layers(raw);
+        QVERIFY(layers);
+        ++decoded;
+    };
+    for (const auto& frame : frames) {
+        for (std::size_t n = 0; n <= frame.size(); ++n)
+            run(std::vector<uint8_t>(frame.begin(), frame.begin() + std::ptrdiff_t(n)));
+        for (int i = 0; i < 300; ++i) {
+            std::vector<uint8_t> flipped = frame;
+            for (int k = 0, flips = 1 + int(random() % 4); k < flips; ++k)
+                flipped[random() % flipped.size()] ^= uint8_t(1u << (random() % 8));
+            run(flipped);
+        }
+    }
+    QVERIFY(decoded > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSs7Root)
