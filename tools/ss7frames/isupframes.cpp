@@ -107,7 +107,7 @@ Bytes sampleValue(uint8_t code)
     case 68: return {0x01};
     case 69: return number("4978901234", 3, cgpnIndicators(false, 1, 0, 3));
     case 75: return {0x01};
-    case 76: return {0x01, 0x21, 0x01, 0x43, 0x03, 0x65};           // OPSP, GUG, TNRN
+    case 76: return {0x01, 0x21, 0x01, 0x43, 0x02, 0x03, 0x65};     // OPSP, GUG, TNRN
     case 77: return {0x01};
     case 78: return {0x01};
     case 91: return {0x81};
@@ -124,23 +124,6 @@ Bytes sampleValue(uint8_t code)
     case 119: return {0x02};
     case 120: return {0x80, 0x80, 0xc0, 0x01, 0x02, 0x03};         // ACI 0, one segment
     case 121: return {0x01};
-    case 122: return {0x01};
-    case 123: return {0x81};
-    case 124: return {0x01, 0x01, 0x01};
-    case 125: return calledPartyNumber("4990123456", 3, false);
-    case 126: return number("4901234567", 3, cgpnIndicators(false, 1, 0, 0));
-    case 127: return {0x03, 0x00, 0x12, 0x34, 0x56, 0x12, 0x34, 0x56};
-    case 128: return number("4911223344", 3, cdpnIndicators(false, 1));
-    case 129: return {static_cast<uint8_t>(0x80 | 0x10 | 0x03), 0x21, 0x43, 0x05};
-    case 130: return {0x01};
-    case 131: return {0x01, 0x01, 0x01};
-    case 132: return {0x02};
-    case 133: return {0x01, 0x01, 0x01};
-    case 134: return {0x01, 0x01, 0x01};
-    case 135: return {0x01, 0x01, 0x01};
-    case 136: return {0x01, 0x01, 0x01};
-    case 137: return {0x01, 0x01, 0x01};
-    case 138: return {0x81};
     case 142: return {0x01};
     case 143: return {0x01};
     case 150: return {0x01};
@@ -234,14 +217,13 @@ void addIams(std::vector<NamedFrame>& out, Cycle& c)
                                                                       49, 48, 47, 193, 43, 52,
                                                                       50}))));
     out.push_back(c.frame("IAM optional set 2",
-                          iamMessage("4930666", params({57, 44, 51, 58, 62, 63, 76, 75, 91,
-                                                        101, 110, 111, 112, 114, 102, 117, 55,
+                          iamMessage("4930666", params({57, 44, 51, 58, 62, 63, 76, 75, 91, 101,
+                                                        110, 111, 112, 114, 102, 117, 55,
                                                         61, 121}))));
     // tshark 4.0 reports every circuit assignment map as malformed; kept on its own.
     out.push_back(c.frame("IAM circuit assignment map", iamMessage("4930888", params({37}))));
     out.push_back(c.frame("IAM optional set 3",
-                          iamMessage("4930777", params({123, 125, 126, 127, 129, 130, 138, 78,
-                                                        119, 136, 133, 142, 166, 168, 120}))));
+                          iamMessage("4930777", params({78, 119, 142, 166, 168, 120}))));
     out.push_back(c.frame("IAM typical", iamMessage("4930123456", withCgpn("4940654321", {8, 29, 61}))));
 }
 
@@ -313,8 +295,7 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
     out.push_back(c.frame("COT", fixedOnly(msg::COT, {0x01}, false)));
     out.push_back(c.frame("ACM", fixedOnly(msg::ACM, {0x16, 0x14}, true,
                                            params({41, 1, 42, 32, 3, 44, 53, 55, 46, 12, 57, 54,
-                                                   47, 50, 51, 64, 114, 116, 120, 122, 128, 134,
-                                                   135, 143}))));
+                                                   47, 50, 51, 64, 114, 116, 120, 143}))));
     out.push_back(c.frame("ACM no optional", fixedOnly(msg::ACM, {0x12, 0x14}, true)));
     out.push_back(c.frame("CON", fixedOnly(msg::CON, {0x16, 0x14}, true,
                                            params({41, 77, 33, 42, 46, 45, 55, 53, 114}))));
@@ -323,7 +304,7 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
     out.push_back(c.frame("ANM empty", optionalOnly(msg::ANM, {})));
     out.push_back(c.frame("REL with optionals",
                           variableOnly(msg::REL, {}, {causeIndicators(16, 0)}, true,
-                                       params({19, 12, 30, 39, 115, 119, 137, 150, 128}))));
+                                       params({19, 12, 30, 39, 115, 119, 150}))));
     out.push_back(c.frame("SUS", fixedOnly(msg::SUS, {0x00}, true, params({1}))));
     out.push_back(c.frame("RES", fixedOnly(msg::RES, {0x01}, true)));
     out.push_back(c.frame("RLC empty", optionalOnly(msg::RLC, {})));
@@ -354,8 +335,8 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
     }
     out.push_back(c.frame("CPG", fixedOnly(msg::CPG, {0x01}, true,
                                            params({1, 17, 41, 3, 42, 12, 32, 44, 47, 50, 53, 46,
-                                                   57, 54, 51, 64, 69, 55, 33, 77, 192, 45, 114,
-                                                   116, 120, 122, 134, 135}))));
+                                                   57, 54, 51, 64, 69, 55, 33, 77, 192,
+                                                   45, 114, 116, 120}))));
     out.push_back(c.frame("USR", variableOnly(msg::USR, {}, {sampleValue(par::UserToUserInformation)},
                                               true, params({3, 1}))));
     out.push_back(c.frame("CFN", variableOnly(msg::CFN, {}, {causeIndicators(97, 1)}, true)));
@@ -366,8 +347,7 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
         out.push_back(c.frame("CRG", m));
     }
     out.push_back(c.frame("NRM", optionalOnly(msg::NRM, params({56, 57, 55}))));
-    out.push_back(c.frame("FAC", optionalOnly(msg::FAC, params({56, 57, 50, 51, 69, 3, 44, 12, 124,
-                                                                131, 132, 134, 135}))));
+    out.push_back(c.frame("FAC", optionalOnly(msg::FAC, params({56, 57, 50, 51, 69, 3, 44, 12}))));
     out.push_back(c.frame("UPT", optionalOnly(msg::UPT, params({57, 1}))));
     out.push_back(c.frame("UPA", optionalOnly(msg::UPA, params({57, 1}))));
     out.push_back(c.frame("IDR", optionalOnly(msg::IDR, params({59, 56, 57}))));

@@ -83,9 +83,9 @@ Bytes rangeAndStatus(uint8_t range, bool withStatus, uint32_t status = 0);
 
 // The ISUP frames of the oracle and robustness tests, each as a whole MSU (SI 5): one
 // frame per message type with its mandatory and typical optional parameters, every
-// parameter code used at least once; IAMs with odd and even CdPN and CgPN, without
-// CgPN, with ST and B/C/E digits and with 0 digits; causes in REL, RLC, CPG and ACM
-// with and without diagnostics.
+// parameter code of tshark's ITU table used at least once; IAMs with odd and even CdPN
+// and CgPN, without CgPN, with ST and B/C/E digits and with 0 digits; causes in REL,
+// RLC, CPG and ACM with and without diagnostics.
 std::vector<NamedFrame> isupCorpus();
 
 // mtpCorpus() followed by isupCorpus().
