@@ -91,6 +91,8 @@ private slots:
     void decodes_data();
     void decodes();
     void corpusDecodesUnmarked();
+    void encodeReproducesFrame_data();
+    void encodeReproducesFrame();
 
 private:
     engine::TProtocol* isupProtocol() const { return m_root.protocol(2); }
@@ -300,6 +302,26 @@ void TestIsupDb::corpusDecodesUnmarked()
         failures << QString::fromStdString(f.name + ": " + marked.front() + " after: " + context);
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+}
+
+void TestIsupDb::encodeReproducesFrame_data()
+{
+    decodes_data();
+}
+
+// The decoded tree encodes back to the same ISUP octets: the conditional parts (filler,
+// recommendation octet) are encoded exactly when they were decoded.
+void TestIsupDb::encodeReproducesFrame()
+{
+    QFETCH(Bytes, frame);
+    mtptest::Decoded d = mtptest::decode(m_root, frame);
+    engine::CTree* t = const_cast<engine::CTree*>(d.tree(2));
+    QVERIFY(t);
+    Bytes out(300, 0);
+    const int32_t n = isupProtocol()->encodeMessage(out.data(), int32_t(out.size()), 0, t, 64);
+    QVERIFY(n > 8);
+    out.resize(size_t(n));
+    QCOMPARE(Bytes(out.begin() + 8, out.end()), Bytes(frame.begin() + 8, frame.end()));
 }
 
 QTEST_GUILESS_MAIN(TestIsupDb)
