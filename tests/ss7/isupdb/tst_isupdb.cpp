@@ -90,6 +90,8 @@ private slots:
     void causeTableIsQ850();
     void decodes_data();
     void decodes();
+    void addressDigits_data();
+    void addressDigits();
     void corpusDecodesUnmarked();
     void encodeReproducesFrame_data();
     void encodeReproducesFrame();
@@ -272,6 +274,78 @@ void TestIsupDb::decodes()
     QCOMPARE(digits("pCalledPartyNumber.fAS_CalledPartyNumber"), cdpn);
     QCOMPARE(digits("pCallingPartyNumber.fAS_CallingPartyNumber"), cgpn);
     QCOMPARE(t->GetValueByPath("pCauseIndicators.CV"), cv);
+}
+
+void TestIsupDb::addressDigits_data()
+{
+    QTest::addColumn<Bytes>("frame");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("digits");
+
+    auto withOptional = [](uint8_t type, Bytes fixed, isup::Parameter p) {
+        return isupMsu({9, type, std::move(fixed), {}, true, {std::move(p)}});
+    };
+    const Bytes iamFixed{0x00, 0x20, 0x01, 0x0A, 0x00};
+    auto iamWith = [&](isup::Parameter p) {
+        return isupMsu({9, isup::msg::IAM, iamFixed, {isup::calledPartyNumber("1")}, true,
+                        {std::move(p)}});
+    };
+    // Octet 1 O/E and nature of address, octet 2 the indicators, then the digits.
+    auto number = [](std::string_view digits, uint8_t octet2) {
+        Bytes out{uint8_t((digits.size() % 2 ? 0x80 : 0x00) | 0x03), octet2};
+        const Bytes packed = isup::packDigits(digits);
+        out.insert(out.end(), packed.begin(), packed.end());
+        return out;
+    };
+    QTest::newRow("SAM, odd subsequent number: 2(L-1)-O/E")
+        << isupMsu({9, isup::msg::SAM, {}, {isup::subsequentNumber("567")}, true, {}})
+        << "pSubsequentNumber.fAS_SubsequentNumber" << "567";
+    QTest::newRow("SAM, even subsequent number with ST")
+        << isupMsu({9, isup::msg::SAM, {}, {isup::subsequentNumber("5678f")}, true, {}})
+        << "pSubsequentNumber.fAS_SubsequentNumber" << "5678f";
+    Bytes generic{0x06};
+    const Bytes gn = isup::callingPartyNumber("4922334");
+    generic.insert(generic.end(), gn.begin(), gn.end());
+    QTest::newRow("generic number, odd: 2(L-3)-O/E")
+        << iamWith({192, generic}) << "pGenericNumber.fAS_GenericNumber" << "4922334";
+    QTest::newRow("redirecting number")
+        << iamWith({11, number("4923456789", 0x10)}) << "pRedirectingNumber.fAS_RedirectingNumber"
+        << "4923456789";
+    QTest::newRow("original called number, odd")
+        << iamWith({40, number("495678901", 0x10)})
+        << "pOriginalCalledNumber.fAS_OriginalCalledNumber" << "495678901";
+    QTest::newRow("location number")
+        << iamWith({63, number("4967890123", 0x13)}) << "pLocationNumber.fAS_LocationNumber"
+        << "4967890123";
+    QTest::newRow("redirection number in ACM")
+        << withOptional(isup::msg::ACM, {0x16, 0x14}, {12, number("493456789", 0x90)})
+        << "pRedirectionNumber.fAS_RedirectionNumber" << "493456789";
+    QTest::newRow("connected number in ANM")
+        << withOptional(isup::msg::ANM, {}, {33, number("4945678901", 0x13)})
+        << "pConnectedNumber.fAS_ConnectedNumber" << "4945678901";
+    QTest::newRow("connected number, address not available: no digits")
+        << withOptional(isup::msg::ANM, {}, {33, Bytes{0x03, 0x08}})
+        << "pConnectedNumber.fAS_ConnectedNumber" << "";
+    QTest::newRow("call transfer number in FAC")
+        << withOptional(isup::msg::FAC, {}, {69, number("4978901234", 0x13)})
+        << "pCallTransferNumber.fAS_CallTransferNumber" << "4978901234";
+}
+
+// Each number's digit count follows from its length and O/E bit, so an odd count lists
+// no filler digit.
+void TestIsupDb::addressDigits()
+{
+    QFETCH(Bytes, frame);
+    QFETCH(QString, path);
+    QFETCH(QString, digits);
+    mtptest::Decoded d = mtptest::decode(m_root, frame);
+    QVERIFY2(!d.marked(), qPrintable(QString::fromStdString(
+                              d.markedLines().empty() ? "" : d.markedLines().front())));
+    const engine::CTree* t = d.tree(2);
+    QVERIFY(t);
+    const std::optional<std::string> text = t->GetDigitsByPath(path.toStdString());
+    QVERIFY(text);
+    QCOMPARE(QString::fromStdString(*text), digits);
 }
 
 // The encoders' corpus uses every message type and parameter code; only PAM and CRG,
