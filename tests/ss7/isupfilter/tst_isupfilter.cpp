@@ -77,6 +77,7 @@ private slots:
     void setField();
     void inCVList();
     void namesBoundFromRoot();
+    void keysReachTheDecision();
 
 private:
     std::unique_ptr<ss7::CCS7> m_root;
@@ -224,6 +225,29 @@ void TstIsupFilter::namesBoundFromRoot()
     ss7::CCS7 empty;
     Codec::IsupFilter unbound(&empty);
     QVERIFY(!unbound.filterData()->messageNames[1]);
+}
+
+// The filter record as CCS7::FilterMessage sees it after keys were set.
+void TstIsupFilter::keysReachTheDecision()
+{
+    // FISU; RLC on CIC 7, DPC 100, OPC 200.
+    const uint8_t fisu[] = {0x85, 0x86, 0x00};
+    const uint8_t rlc[] = {0x85, 0x86, 0x09, 0x85, 0x64, 0x00, 0x32, 0x10, 0x07, 0x00, 0x10, 0x00};
+    auto verdict = [&](Codec::IsupFilter& filter, const uint8_t* frame, int32_t length) {
+        return m_root->FilterMessage(frame, length, filter, nullptr) != 0;
+    };
+    Codec::IsupFilter filter(m_root.get());
+    QVERIFY(verdict(filter, fisu, 3));
+    QVERIFY(filter.setField("dpc", ""));
+    QVERIFY(!verdict(filter, fisu, 3));
+    QVERIFY(verdict(filter, rlc, sizeof rlc));
+    QVERIFY(filter.setField("opc", "300"));
+    QVERIFY(!verdict(filter, rlc, sizeof rlc));
+    QVERIFY(filter.setField("swap_pc", "0"));
+    QVERIFY(filter.setField("opc", "100"));
+    QVERIFY(!verdict(filter, rlc, sizeof rlc));
+    QVERIFY(filter.setField("swap_pc", "1"));
+    QVERIFY(verdict(filter, rlc, sizeof rlc));
 }
 
 QTEST_GUILESS_MAIN(TstIsupFilter)
