@@ -145,13 +145,15 @@ bool IsupDecoder::decode(const void* data, unsigned length)
     return failDecode();
 }
 
-// Each stage runs only while the verdict still holds. May throw.
+// Each stage runs only while the verdict still holds. May throw. The cause value is
+// read only while a cause-value list is active, so a description without cause
+// indicators fails no frame through a list that is not in use.
 bool IsupDecoder::runStages(const void* data, unsigned length, const QString& deepest)
 {
     if (!m_isupFilter->enabled)
         return true;
     return codecInfo()->getSpecNone(deepest) && passFISUFilter(length) &&
-           passCVFilter(get_field_cause_value()) &&
+           (!m_isupFilter->cvFilter() || passCVFilter(get_field_cause_value())) &&
            ccs7()->FilterMessage(static_cast<const uint8_t*>(data), static_cast<int32_t>(length),
                                  *m_isupFilter, findLayer(0)) != 0;
 }
