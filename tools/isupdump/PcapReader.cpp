@@ -70,10 +70,12 @@ bool readPcap(const QString& path, PcapFrames* out, QString* error)
 long listingNumber(const QString& listing, const QString& label)
 {
     for (const QString& line : listing.split(QLatin1Char('\n'))) {
-        const QString text = line.trimmed();
-        if (!text.startsWith(label) || text.size() <= label.size())
+        // "<offset> <bits> <label>....... <value>": the label follows a blank.
+        const QString& text = line;
+        const qsizetype at = text.indexOf(label);
+        if (at <= 0 || text[at - 1] != QLatin1Char(' ') || at + label.size() >= text.size())
             continue;
-        qsizetype i = label.size();
+        qsizetype i = at + label.size();
         if (text[i] != QLatin1Char('.') && text[i] != QLatin1Char(' '))
             continue;
         while (i < text.size() && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(' ')))

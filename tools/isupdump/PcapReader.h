@@ -18,6 +18,6 @@ struct PcapFrames {
 bool readPcap(const QString& path, PcapFrames* out, QString* error);
 bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error);
 
-// The number that a listing line "<label>...... <n>..." gives for the field labelled
-// label, in the first line that carries it; -1 when no line does.
+// The number that a listing line "<offset> <bits> <label>...... <n>..." gives for the field
+// labelled label, in the first line that carries it; -1 when no line does.
 long listingNumber(const QString& listing, const QString& label);

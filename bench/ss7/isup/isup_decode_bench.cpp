@@ -1,0 +1,281 @@
+// isup_decode_bench: frames through the installed isupcodec.so's decoder, each followed
+// by the ten getField calls, as the monitor does; with the filter off and on. Also the
+// heap allocations of one typical IAM's decode and fields (replaced operator new), and
+// the resident set size after 10 000 frames and after the whole corpus.
+//
+//   isup_decode_bench [--corpus FILE.pcap] [benchmark options]
+//
+// Without --corpus (and under ZR_BENCH_SMALL=1) it decodes a small built-in corpus.
+
+#include "CodecCollection.h"
+#include "Decoder.h"
+#include "PcapReader.h"
+#include "ccs7.h"
+#include "db/loaddb.h"
+#include "isupframes.h"
+#include "layer.h"
+#include "mtpfixture.h"
+#include "tree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_bytes{0};
+
+void* counted(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(size, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+} // namespace
+
+// Not inlined, so that the compiler pairs each delete with its new.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    if (void* p = counted(size))
+        return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr uint32_t kSmallCorpus = 2000;
+constexpr size_t kRssWarmup = 10000;
+
+struct Bench {
+    std::vector<QByteArray> frames;
+    std::unique_ptr<Codec::Decoder> plain;
+    std::unique_ptr<Codec::Decoder> filtered;
+};
+
+Bench& bench()
+{
+    static Bench b;
+    return b;
+}
+
+long rssKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void decodeWithFields(Codec::Decoder& d, const QByteArray& frame)
+{
+    benchmark::DoNotOptimize(d.decode(frame.constData(), unsigned(frame.size())));
+    for (long key = 0; key < 10; ++key) {
+        QString v = d.getField(key);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+void decodeCorpus(benchmark::State& state, Codec::Decoder& d)
+{
+    const std::vector<QByteArray>& frames = bench().frames;
+    for (auto _ : state) {
+        for (const QByteArray& f : frames)
+            decodeWithFields(d, f);
+    }
+    const double n = double(state.iterations()) * double(frames.size());
+    state.SetItemsProcessed(int64_t(n));
+    state.counters["frames_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeFilterOff(benchmark::State& state)
+{
+    decodeCorpus(state, *bench().plain);
+}
+BENCHMARK(BM_DecodeFilterOff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeFilterOn(benchmark::State& state)
+{
+    decodeCorpus(state, *bench().filtered);
+}
+BENCHMARK(BM_DecodeFilterOn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int treeEntries(const engine::CTree* tree, int depth = 0)
+{
+    if (!tree || depth > 64)
+        return 0;
+    int n = tree->count();
+    for (int i = 0; i < tree->count(); ++i)
+        n += treeEntries(tree->GetBranchByTreeId(i), depth + 1);
+    return n;
+}
+
+// The typical IAM: 10-digit CdPN, CgPN and 3 more optional parameters.
+void BM_TypicalIamAllocations(benchmark::State& state)
+{
+    Codec::Decoder& d = *bench().plain;
+    const ss7frames::Bytes iam = ss7frames::isup::typicalIam();
+    uint64_t decodeAllocs = 0;
+    uint64_t decodeBytes = 0;
+    uint64_t fieldAllocs = 0;
+    for (auto _ : state) {
+        const uint64_t a0 = g_allocations.load();
+        const uint64_t b0 = g_bytes.load();
+        benchmark::DoNotOptimize(d.decode(iam.data(), unsigned(iam.size())));
+        const uint64_t a1 = g_allocations.load();
+        decodeAllocs += a1 - a0;
+        decodeBytes += g_bytes.load() - b0;
+        for (long key = 0; key < 10; ++key) {
+            QString v = d.getField(key);
+            benchmark::DoNotOptimize(v);
+        }
+        fieldAllocs += g_allocations.load() - a1;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["allocs_per_decode"] = double(decodeAllocs) / iterations;
+    state.counters["bytes_per_decode"] = double(decodeBytes) / iterations;
+    state.counters["allocs_per_getField"] = double(fieldAllocs) / iterations / 10.0;
+
+    // What the decode produces: listing lines, tree entries and levels.
+    const QString text = d.getAllAsText();
+    const int levels = int(text.count(QStringLiteral("Layer: ")));
+    const int lines = int(text.count(QLatin1Char('\n')));
+    int entries = 0;
+    ss7::CCS7 root;
+    try {
+        mtptest::loadMtp(root);
+        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+        const mtptest::Decoded decoded = mtptest::decode(root, iam);
+        for (int key : {0, 1, 2})
+            entries += treeEntries(decoded.tree(key));
+    } catch (...) {
+        state.SkipWithError("the descriptions do not load into a CCS7 root");
+        return;
+    }
+    state.counters["listing_lines"] = lines;
+    state.counters["tree_entries"] = entries;
+    state.counters["levels"] = levels;
+    state.counters["allowed_allocs"] = 2.0 * lines + entries + 8.0 * levels;
+}
+BENCHMARK(BM_TypicalIamAllocations);
+
+// Resident set after the first 10 000 frames and after the whole run (the corpus
+// repeated up to at least 20 000 frames).
+void BM_ResidentSet(benchmark::State& state)
+{
+    const std::vector<QByteArray>& frames = bench().frames;
+    Codec::Decoder& d = *bench().filtered;
+    const size_t total = std::max<size_t>(frames.size(), 2 * kRssWarmup);
+    long after10k = 0;
+    long afterAll = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < total; ++i) {
+            decodeWithFields(d, frames[i % frames.size()]);
+            if (i + 1 == kRssWarmup)
+                after10k = rssKb();
+        }
+        afterAll = rssKb();
+    }
+    state.counters["frames"] = double(total);
+    state.counters["rss_kb_after_10000"] = double(after10k);
+    state.counters["rss_kb_after_all"] = double(afterAll);
+}
+BENCHMARK(BM_ResidentSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+bool setUp(const QString& corpus)
+{
+    Bench& b = bench();
+    if (corpus.isEmpty()) {
+        for (const ss7frames::NamedFrame& f : ss7frames::isup::benchMix(kSmallCorpus, 1))
+            b.frames.emplace_back(reinterpret_cast<const char*>(f.bytes.data()), qsizetype(f.bytes.size()));
+    } else {
+        PcapFrames pcap;
+        QString error;
+        if (!readPcap(corpus, &pcap, &error)) {
+            std::fprintf(stderr, "isup_decode_bench: %s\n", qPrintable(error));
+            return false;
+        }
+        b.frames.assign(pcap.frames.begin(), pcap.frames.end());
+    }
+    if (b.frames.empty()) {
+        std::fprintf(stderr, "isup_decode_bench: no frames\n");
+        return false;
+    }
+    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
+    const Codec::CodecInfo* info = Codec::CollectionRegister::collection
+                                       ? (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")]
+                                       : nullptr;
+    if (!info) {
+        std::fprintf(stderr, "isup_decode_bench: no SS7/ISUP codec: %s\n",
+                     qPrintable(Codec::CollectionRegister::dlerror));
+        return false;
+    }
+    b.plain.reset(info->newDecoder());
+    b.filtered.reset(info->newDecoder());
+    if (!b.plain->isReady() || !b.filtered->isReady() || !b.filtered->filter()) {
+        std::fprintf(stderr, "isup_decode_bench: decoder not ready: %s\n",
+                     qPrintable(b.plain->errorMessage()));
+        return false;
+    }
+    Codec::Decoder::Filter* filter = b.filtered->filter();
+    filter->enabled = true;
+    const char* const keys[][2] = {
+        {"ni", "2"}, {"opc", "20?,100"}, {"dpc", "1*"}, {"cic", "*"}, {"swap_pc", "1"},
+        {"cgpn", "1*,2*,3*,4*,5*"}, {"cdpn", "*"}, {"messages", "1,6,9,12,16,44"},
+        {"skip_fisu", "1"}, {"cv", ""},
+    };
+    for (const auto& kv : keys)
+        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString corpus;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+            corpus = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    const char* small = std::getenv("ZR_BENCH_SMALL");
+    if (small && std::strcmp(small, "1") == 0)
+        corpus.clear();
+    if (!setUp(corpus))
+        return 1;
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,337 @@
+// The ISUP oracle: the frames of ss7frames (written from Q.763, not from our description)
+// decoded by the installed isupcodec.so and by Debian's tshark; the fields must agree.
+// Also an IAM encoded by ISUPProtocol::encodeMessage must read back in tshark.
+
+#include "CodecCollection.h"
+#include "Decoder.h"
+#include "PcapReader.h"
+#include "TsharkRunner.h"
+#include "ccs7.h"
+#include "db/loaddb.h"
+#include "error.h"
+#include "isupframes.h"
+#include "layer.h"
+#include "mtpfixture.h"
+#include "protocol.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace ss7frames;
+
+namespace {
+
+constexpr uint32_t kExpertError = 0x00800000; // tshark's PI_ERROR severity
+
+// The tshark columns the test reads, in this order.
+const QStringList& tsharkFields()
+{
+    static const QStringList names{
+        QStringLiteral("mtp3.opc"), QStringLiteral("mtp3.dpc"),
+        QStringLiteral("mtp3.network_indicator"), QStringLiteral("isup.cic"),
+        QStringLiteral("isup.cause_indicator"), QStringLiteral("isup.calling"),
+        QStringLiteral("isup.called"), QStringLiteral("isup.message_type"),
+        QStringLiteral("_ws.col.Info"), QStringLiteral("mtp3.service_indicator"),
+        QStringLiteral("mtp3.sls"),
+    };
+    return names;
+}
+enum Column { Opc, Dpc, Ni, Cic, Cause, Calling, Called, MessageType, Info, Si, Sls };
+
+// Field keys of the codec's list.
+enum Key { KType = 1, KNi = 2, KOpc = 3, KDpc = 4, KCic = 5, KCgpn = 6, KCdpn = 7, KCv = 8 };
+
+QByteArray pcapBytes(const std::vector<NamedFrame>& frames)
+{
+    const Bytes pcap = pcapFile(frames);
+    return QByteArray(reinterpret_cast<const char*>(pcap.data()), qsizetype(pcap.size()));
+}
+
+// "-" and empty are the same; numbers compare by value (tshark writes NI in hex).
+bool sameNumber(const QString& ours, const QString& theirs)
+{
+    const QString a = ours == QLatin1String("-") ? QString() : ours;
+    const QString b = theirs == QLatin1String("-") ? QString() : theirs;
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    bool okA = false;
+    bool okB = false;
+    const qlonglong x = a.toLongLong(&okA, 0);
+    const qlonglong y = b.toLongLong(&okB, 0);
+    return okA && okB ? x == y : a == b;
+}
+
+bool sameDigits(const QString& ours, const QString& theirs)
+{
+    const QString a = ours == QLatin1String("-") ? QString() : ours;
+    const QString b = theirs == QLatin1String("-") ? QString() : theirs;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct Mismatch {
+    int frame;
+    QString name;
+    QString field;
+    QString ours;
+    QString theirs;
+};
+
+void printTable(const QList<Mismatch>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    qInfo("%-6s %-42s %-14s %-24s %s", "frame", "name", "field", "ours", "tshark");
+    for (const Mismatch& m : rows)
+        qInfo("%-6d %-42s %-14s %-24s %s", m.frame, qPrintable(m.name.left(42)),
+              qPrintable(m.field), qPrintable(m.ours), qPrintable(m.theirs));
+}
+
+} // namespace
+
+class TestIsupOracle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void fieldsAgreeWithTshark();
+    void everyParameterCodeIsUsed();
+    void encodedIamReadsBackInTshark();
+
+private:
+    // Frames whose decode tshark finishes without "Malformed" or an expert error.
+    std::optional<QList<bool>> cleanInTshark(const QString& pcapPath);
+
+    TsharkRunner m_tshark;
+    std::unique_ptr<Codec::Decoder> m_decoder;
+};
+
+void TestIsupOracle::initTestCase()
+{
+    // The oracle is part of the suite: a missing tshark is a failure, not a skip.
+    QVERIFY2(m_tshark.isAvailable(), "tshark not found on PATH (./run.sh installs it)");
+    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
+    QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
+    const Codec::CodecInfo* info = (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
+    QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
+    m_decoder.reset(info->newDecoder());
+    QVERIFY(m_decoder);
+    QVERIFY2(m_decoder->isReady(), qPrintable(m_decoder->errorMessage()));
+}
+
+std::optional<QList<bool>> TestIsupOracle::cleanInTshark(const QString& pcapPath)
+{
+    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), pcapPath};
+    args += TsharkRunner::pinnedOptions();
+    args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
+             QStringLiteral("_ws.malformed"), QStringLiteral("-e"),
+             QStringLiteral("_ws.expert.severity"), QStringLiteral("-E"),
+             QStringLiteral("occurrence=a"), QStringLiteral("-E"),
+             QStringLiteral("separator=/t")};
+    const std::optional<QByteArray> out = m_tshark.run(args);
+    if (!out)
+        return std::nullopt;
+    QList<bool> clean;
+    for (const QByteArray& line : out->split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> cells = line.split('\t');
+        bool ok = cells.value(0).isEmpty();
+        for (const QByteArray& s : cells.value(1).split(',')) {
+            bool isNumber = false;
+            const uint32_t severity = s.toUInt(&isNumber, 0);
+            if (isNumber && severity >= kExpertError)
+                ok = false;
+        }
+        clean.append(ok);
+    }
+    return clean;
+}
+
+void TestIsupOracle::fieldsAgreeWithTshark()
+{
+    const std::vector<NamedFrame> corpus = isup::oracleCorpus();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("isup.pcap"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pcapBytes(corpus)) > 0);
+    }
+    const std::optional<QList<QStringList>> rows = m_tshark.fields(path, tsharkFields());
+    QVERIFY2(rows, qPrintable(m_tshark.errorString()));
+    QCOMPARE(rows->size(), qsizetype(corpus.size()));
+    const std::optional<QList<bool>> clean = cleanInTshark(path);
+    QVERIFY2(clean, qPrintable(m_tshark.errorString()));
+    QCOMPARE(clean->size(), qsizetype(corpus.size()));
+
+    // Message type codes from the decoder's own message-name list.
+    QHash<QString, unsigned> codeByName;
+    const Codec::Decoder::InfoFieldList names =
+        m_decoder->getInfoFieldList().value(QStringLiteral("messages"));
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        codeByName.insert(it.value(), it.key());
+    QVERIFY(!codeByName.isEmpty());
+
+    QList<Mismatch> mismatches;
+    int isupFrames = 0;
+    int comparisons = 0;
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const NamedFrame& f = corpus[i];
+        const QStringList& row = rows->at(qsizetype(i));
+        const int frame = int(i) + 1;
+        const QString name = QString::fromStdString(f.name);
+        auto check = [&](const char* field, const QString& ours, const QString& theirs, bool same) {
+            ++comparisons;
+            if (!same)
+                mismatches.append({frame, name, QLatin1String(field), ours, theirs});
+        };
+        const bool ok = m_decoder->decode(f.bytes.data(), unsigned(f.bytes.size()));
+        const QString mtp3 = m_decoder->getTextBySubsystem(QStringLiteral("MTP3"));
+        const long si = listingNumber(mtp3, QStringLiteral("Service indicator"));
+        const long sls = listingNumber(mtp3, QStringLiteral("Signalling link selection"));
+        const QString siText = si < 0 ? QString() : QString::number(si);
+        const QString slsText = sls < 0 ? QString() : QString::number(sls);
+        // tshark writes the service indicator in hex.
+        bool hasSi = false;
+        const int theirSiValue = row.at(Si).toInt(&hasSi, 0);
+        const QString theirSi = hasSi ? QString::number(theirSiValue) : QString();
+        const bool isMsu = hasSi;
+
+        check("SI", siText, row.at(Si), sameNumber(siText, theirSi));
+        check("SLS", slsText, row.at(Sls), sameNumber(slsText, row.at(Sls)));
+        check("OPC", m_decoder->getField(KOpc), row.at(Opc), sameNumber(m_decoder->getField(KOpc), row.at(Opc)));
+        check("DPC", m_decoder->getField(KDpc), row.at(Dpc), sameNumber(m_decoder->getField(KDpc), row.at(Dpc)));
+        check("NI", m_decoder->getField(KNi), row.at(Ni), sameNumber(m_decoder->getField(KNi), row.at(Ni)));
+
+        // Other user parts (SCCP, TUP, ...) have no description here and are marked by
+        // design: only their MTP fields are compared.
+        if (isMsu && !QStringList{"0", "1", "2", "5"}.contains(theirSi))
+            continue;
+        const QString type = m_decoder->getField(KType);
+        // PAM and CRG end in the description's "Message too long" remainder, a marked
+        // line: the rest of the message cannot be said in the description language.
+        const bool remainderByDesign = theirSi == QLatin1String("5") &&
+                                       (type == QLatin1String("PAM") || type == QLatin1String("CRG"));
+        if (clean->at(qsizetype(i)) && !remainderByDesign)
+            check("decode()", ok ? "true" : "false", "clean", ok);
+        if (theirSi == QLatin1String("5")) {
+            ++isupFrames;
+            const QString code = codeByName.contains(type) ? QString::number(codeByName.value(type)) : type;
+            check("message type", code, row.at(MessageType), sameNumber(code, row.at(MessageType)));
+            check("CIC", m_decoder->getField(KCic), row.at(Cic), sameNumber(m_decoder->getField(KCic), row.at(Cic)));
+            check("CV", m_decoder->getField(KCv), row.at(Cause), sameNumber(m_decoder->getField(KCv), row.at(Cause)));
+            check("CgPN", m_decoder->getField(KCgpn), row.at(Calling), sameDigits(m_decoder->getField(KCgpn), row.at(Calling)));
+            check("CdPN", m_decoder->getField(KCdpn), row.at(Called), sameDigits(m_decoder->getField(KCdpn), row.at(Called)));
+        } else {
+            const QString info = row.at(Info).trimmed().section(QLatin1Char(' '), 0, 0);
+            check("Type / Info", type, row.at(Info), type == info);
+        }
+    }
+    QVERIFY(isupFrames >= 49);
+    printTable(mismatches);
+    qInfo("%zu frames, %d values compared, %lld mismatches", corpus.size(), comparisons,
+          qlonglong(mismatches.size()));
+    QCOMPARE(mismatches.size(), 0);
+}
+
+void TestIsupOracle::everyParameterCodeIsUsed()
+{
+    // tshark names the parameter codes it finds; each ITU code it knows must occur.
+    const std::vector<NamedFrame> corpus = isup::isupCorpus();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("isup.pcap"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pcapBytes(corpus)) > 0);
+    }
+    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), path};
+    args += TsharkRunner::pinnedOptions();
+    args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
+             QStringLiteral("isup.parameter_type"), QStringLiteral("-E"),
+             QStringLiteral("occurrence=a")};
+    const std::optional<QByteArray> out = m_tshark.run(args);
+    QVERIFY2(out, qPrintable(m_tshark.errorString()));
+    QSet<int> used;
+    for (const QByteArray& line : out->split('\n')) {
+        for (const QByteArray& code : line.split(','))
+            if (!code.trimmed().isEmpty())
+                used.insert(code.trimmed().toInt());
+    }
+
+    const std::optional<QString> values = m_tshark.glossary(QStringLiteral("values"));
+    QVERIFY2(values, qPrintable(m_tshark.errorString()));
+    QList<int> missing;
+    int known = 0;
+    int previous = -1;
+    for (const QString& line : values->split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() < 4 || cells[0] != QLatin1String("V") ||
+            cells[1] != QLatin1String("isup.parameter_type"))
+            continue;
+        const int code = cells[2].toInt();
+        if (code < previous)
+            break; // the ANSI table restarts at 0
+        previous = code;
+        if (code == 0 || cells[3].contains(QLatin1String("Not used")))
+            continue;
+        ++known;
+        if (!used.contains(code))
+            missing.append(code);
+    }
+    QVERIFY(known > 80);
+    if (!missing.isEmpty()) {
+        QStringList codes;
+        for (int c : missing)
+            codes << QString::number(c);
+        qWarning("parameter codes not in the corpus: %s", qPrintable(codes.join(QLatin1Char(' '))));
+    }
+    QVERIFY(missing.isEmpty());
+}
+
+void TestIsupOracle::encodedIamReadsBackInTshark()
+{
+    // An IAM decoded into a tree by a CCS7 root, encoded again behind an MTP head.
+    ss7::CCS7 root;
+    try {
+        mtptest::loadMtp(root);
+        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+    } catch (const engine::TError& e) {
+        QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
+    }
+    const Bytes iam = isup::typicalIam(1234);
+    mtptest::Decoded d = mtptest::decode(root, iam);
+    QVERIFY(!d.marked());
+    QVERIFY(d.layers);
+    engine::TLayerNode* node = d.layers->find(2);
+    QVERIFY(node && node->getTree());
+    engine::TProtocol* isupProtocol = root.protocol(2);
+    QVERIFY(isupProtocol);
+
+    constexpr int32_t kHead = 8; // MTP2 header, SIO and routing label
+    Bytes buffer(512, 0);
+    std::copy(iam.begin(), iam.begin() + kHead, buffer.begin());
+    int32_t length = 0;
+    try {
+        length = isupProtocol->encodeMessage(buffer.data(), int32_t(buffer.size()), 0,
+                                             node->getTree(), kHead * 8);
+    } catch (const engine::TError& e) {
+        QFAIL(qPrintable(QStringLiteral("encode failed: %1: %2").arg(e.where(), e.what())));
+    }
+    QVERIFY2(length > kHead && length <= int32_t(buffer.size()), qPrintable(QString::number(length)));
+    buffer.resize(size_t(length));
+
+    const std::optional<QList<QStringList>> rows = m_tshark.fields(
+        pcapBytes({{"encoded IAM", buffer}}),
+        {QStringLiteral("isup.cic"), QStringLiteral("isup.message_type"), QStringLiteral("isup.called")});
+    QVERIFY2(rows, qPrintable(m_tshark.errorString()));
+    QCOMPARE(rows->size(), 1);
+    QCOMPARE(rows->at(0), QStringList({QStringLiteral("1234"), QStringLiteral("1"),
+                                       QStringLiteral("4930123456")}));
+}
+
+QTEST_GUILESS_MAIN(TestIsupOracle)
+#include "tst_isup_oracle.moc"

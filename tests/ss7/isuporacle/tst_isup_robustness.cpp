@@ -1,0 +1,144 @@
+// Damaged frames through the installed isupcodec.so: every prefix and seeded bit flips
+// of every oracle frame, with the filter on and every key set, then all fields and both
+// text queries. Nothing may crash or throw, and a frame that a CCS7 root with the same
+// descriptions marks (or throws on) must decode as false.
+
+#include "CodecCollection.h"
+#include "Decoder.h"
+#include "ccs7.h"
+#include "db/loaddb.h"
+#include "error.h"
+#include "isupframes.h"
+#include "mtpfixture.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <random>
+
+using namespace ss7frames;
+
+class TestIsupRobustness : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void damagedFrames_data();
+    void damagedFrames();
+
+private:
+    // Decodes one frame both ways; false (with a message) when a rule is broken.
+    bool run(const Bytes& frame, QString* why);
+
+    std::unique_ptr<Codec::Decoder> m_decoder;
+    ss7::CCS7 m_root;
+};
+
+void TestIsupRobustness::initTestCase()
+{
+    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
+    QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
+    const Codec::CodecInfo* info = (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
+    QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
+    m_decoder.reset(info->newDecoder());
+    QVERIFY(m_decoder && m_decoder->isReady());
+    Codec::Decoder::Filter* filter = m_decoder->filter();
+    QVERIFY(filter);
+    filter->enabled = true;
+    const QList<std::pair<QString, QString>> keys{
+        {"ni", "0,2,3"}, {"opc", "1*,?00,16383"}, {"dpc", "*"}, {"cic", "1*,4095"},
+        {"swap_pc", "1"}, {"cgpn", "49*,?"}, {"cdpn", "4930*,12?45,*f"},
+        {"messages", "1,2,6,9,12,16,44"}, {"show_unknown_messages", "1"}, {"skip_fisu", "1"},
+        {"cv", "16,17,31,127"}, {"show_unknown_cv", "1"},
+    };
+    for (const auto& kv : keys)
+        QVERIFY2(filter->setField(kv.first, kv.second), qPrintable(kv.first));
+    QCOMPARE(filter->getFields().size(), keys.size());
+
+    try {
+        mtptest::loadMtp(m_root);
+        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &m_root, 0, nullptr);
+    } catch (const engine::TError& e) {
+        QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
+    }
+}
+
+bool TestIsupRobustness::run(const Bytes& frame, QString* why)
+{
+    bool reference = false;
+    try {
+        reference = !mtptest::decode(m_root, frame).marked();
+    } catch (const engine::TError&) {
+        reference = false;
+    }
+    // A prefix of length 0 still hands over a valid pointer, as the monitor does.
+    static const uint8_t kEmpty = 0;
+    const void* data = frame.empty() ? &kEmpty : frame.data();
+    try {
+        const bool ok = m_decoder->decode(data, unsigned(frame.size()));
+        for (long key = 0; key < 10; ++key)
+            (void)m_decoder->getField(key);
+        (void)m_decoder->getAllAsText();
+        (void)m_decoder->getTextBySubsystem(QStringLiteral("ISUP"));
+        (void)m_decoder->filterPassed();
+        if (ok && !reference) {
+            *why = QStringLiteral("decode() true for a frame the root marks");
+            return false;
+        }
+    } catch (...) {
+        *why = QStringLiteral("an exception left the decoder");
+        return false;
+    }
+    return true;
+}
+
+void TestIsupRobustness::damagedFrames_data()
+{
+    QTest::addColumn<bool>("prefixes");
+    QTest::newRow("every prefix of every oracle frame") << true;
+    QTest::newRow("seeded bit flips of every oracle frame") << false;
+}
+
+void TestIsupRobustness::damagedFrames()
+{
+    QFETCH(bool, prefixes);
+    const std::vector<NamedFrame> corpus = isup::oracleCorpus();
+    std::mt19937 rng(20261230);
+    constexpr int kFlipsPerFrame = 48;
+    int failures = 0;
+    int decoded = 0;
+    auto report = [&](const NamedFrame& f, const Bytes& frame, const QString& why) {
+        if (++failures > 20)
+            return;
+        QByteArray hex = QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())).toHex(' ');
+        qWarning("%s (%s): %s", f.name.c_str(), hex.constData(), qPrintable(why));
+    };
+    for (const NamedFrame& f : corpus) {
+        QString why;
+        if (prefixes) {
+            for (size_t n = 0; n <= f.bytes.size(); ++n) {
+                const Bytes frame(f.bytes.begin(), f.bytes.begin() + qsizetype(n));
+                ++decoded;
+                if (!run(frame, &why))
+                    report(f, frame, why);
+            }
+            continue;
+        }
+        for (int k = 0; k < kFlipsPerFrame && !f.bytes.empty(); ++k) {
+            Bytes frame = f.bytes;
+            const unsigned flips = 1 + rng() % 4;
+            for (unsigned b = 0; b < flips; ++b) {
+                const size_t bit = rng() % (frame.size() * 8);
+                frame[bit / 8] ^= uint8_t(1u << (bit % 8));
+            }
+            ++decoded;
+            if (!run(frame, &why))
+                report(f, frame, why);
+        }
+    }
+    qInfo("%d damaged frames decoded, %d failures", decoded, failures);
+    QCOMPARE(failures, 0);
+}
+
+QTEST_GUILESS_MAIN(TestIsupRobustness)
+#include "tst_isup_robustness.moc"
