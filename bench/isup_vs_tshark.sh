@@ -42,12 +42,14 @@ t1=$(now)
 python3 - "$work/ours.json" "$count" "$t0" "$t1" <<'PY'
 import json, sys
 path, count, t0, t1 = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
-runs = {b["name"]: b for b in json.load(open(path))["benchmarks"]}
+benchmarks = json.load(open(path))["benchmarks"]
+def run(name):
+    return next(b for b in benchmarks if b["name"].split("/")[0] == name)
 tshark = count / (t1 - t0)
-off = runs["BM_DecodeFilterOff"]["frames_per_second"]
-on = runs["BM_DecodeFilterOn"]["frames_per_second"]
-iam = runs["BM_TypicalIamAllocations"]
-rss = runs["BM_ResidentSet/iterations:1"]
+off = run("BM_DecodeFilterOff")["frames_per_second"]
+on = run("BM_DecodeFilterOn")["frames_per_second"]
+iam = run("BM_TypicalIamAllocations")
+rss = run("BM_ResidentSet")
 print(f"frames:                    {count}")
 print(f"tshark:                    {tshark:12.0f} frames/s ({t1 - t0:.2f} s)")
 print(f"isupcodec, filter off:     {off:12.0f} frames/s")
