@@ -130,7 +130,13 @@ QString DecoderCore::column(int n) const
     return text ? QString::fromUtf8(text) : QString();
 }
 
-void DecoderCore::appendLines(const engine::LevelMessage& level, QString& text)
+const char* DecoderCore::levelTitle(const engine::LevelMessage& level)
+{
+    const engine::TString* first = level.list(engine::LevelMessage::Full);
+    return first && first->hasText() ? first->getText() : nullptr;
+}
+
+void DecoderCore::appendLevelLines(const engine::LevelMessage& level, QString& text)
 {
     for (const engine::TString* line = level.list(engine::LevelMessage::Full); line; line = line->getNext()) {
         if (!line->hasText())
@@ -147,7 +153,7 @@ QString DecoderCore::getAllAsText() const
     QString text(QLatin1String(""));
     for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
         text += QLatin1String("Layer: ");
-        appendLines(*level, text);
+        appendLevelLines(*level, text);
     }
     if (!m_listingTrailer.isNull()) {
         text += m_listingTrailer;
@@ -167,10 +173,10 @@ QString DecoderCore::getTextBySubsystem(const QString& subsystem) const
     const QByteArray title = spec->title().toUtf8();
     QString text(QLatin1String(""));
     for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
-        const engine::TString* first = level->list(engine::LevelMessage::Full);
-        if (!first || !first->hasText() || title != first->getText())
+        const char* first = levelTitle(*level);
+        if (!first || title != first)
             continue;
-        appendLines(*level, text);
+        appendLevelLines(*level, text);
     }
     return text;
 }

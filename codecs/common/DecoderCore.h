@@ -154,9 +154,12 @@ protected:
     // Printed after the levels by getAllAsText(), followed by "\n"; null for none.
     QString m_listingTrailer;
 
-private:
-    static void appendLines(const engine::LevelMessage& level, QString& text);
+    // Appends every line of the level's full list that has a text, each followed by "\n".
+    static void appendLevelLines(const engine::LevelMessage& level, QString& text);
+    // The first line of the level's full list (its title); null when it has none.
+    static const char* levelTitle(const engine::LevelMessage& level);
 
+private:
     std::unique_ptr<engine::TProtocolStack> m_root;
     engine::CTree* m_outputTree = nullptr;
     std::unique_ptr<engine::TLayerNode> m_layerTree;
