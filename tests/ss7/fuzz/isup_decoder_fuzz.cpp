@@ -1,0 +1,86 @@
+// libFuzzer target: one SS7 frame (as the monitor hands it over) through an ISUP decoder
+// with the filter on, then every field and both text queries. Built over the static
+// front, so the decoder's code is instrumented. Also linked with isup_fuzz_replay.cpp
+// into a replay program for the normal and sanitizer builds.
+
+#include "IsupCodecInfo.h"
+
+#include "Decoder.h"
+#include "Subsystem.h"
+#include "Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef ZR_SS7_DESCRIPTIONS
+#error "ZR_SS7_DESCRIPTIONS must name the folder of mtp2.db, mtp3.db and isup.db"
+#endif
+
+namespace {
+
+struct FuzzDecoder {
+    Codec::SubsystemCollection subsystems;
+    std::unique_ptr<Codec::IsupCodecInfo> info;
+    std::unique_ptr<Codec::Decoder> decoder;
+};
+
+FuzzDecoder* g_fuzz = nullptr;
+
+void addSpec(Codec::SubsystemCollection& c, const char* name, const char* text,
+             const char* display, const char* file)
+{
+    const QString path = QStringLiteral(ZR_SS7_DESCRIPTIONS) + QLatin1String(file);
+    c.add(QLatin1String(name), std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
+                                                              QLatin1String(display), path));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static FuzzDecoder fuzz;
+    addSpec(fuzz.subsystems, "MTP2", "ITU-T Q.703", "MTP2 (ITU-T Q.703)", "mtp2.db");
+    addSpec(fuzz.subsystems, "MTP3", "ITU-T Q.704, Q.707", "MTP3 (ITU-T Q.704)", "mtp3.db");
+    addSpec(fuzz.subsystems, "ISUP", "ITU-T Q.763", "ISUP (ITU-T Q.763)", "isup.db");
+    fuzz.info = std::make_unique<Codec::IsupCodecInfo>(&fuzz.subsystems);
+    fuzz.decoder.reset(fuzz.info->newDecoder());
+    if (!fuzz.decoder || !fuzz.decoder->isReady() || !fuzz.decoder->filter()) {
+        std::fprintf(stderr, "isup_decoder_fuzz: decoder not ready: %s\n",
+                     fuzz.decoder ? qPrintable(fuzz.decoder->errorMessage()) : "no decoder");
+        std::abort();
+    }
+    Codec::Decoder::Filter* filter = fuzz.decoder->filter();
+    filter->enabled = true;
+    // Keys that make every filter stage run; the patterns match part of the corpus.
+    const char* const keys[][2] = {
+        {"ni", "2,3"}, {"opc", "1*,200"}, {"dpc", "*"}, {"cic", "?,1*"}, {"swap_pc", "1"},
+        {"cgpn", "49*"}, {"cdpn", "4930*,12?45"}, {"messages", "1,2,6,9,12,16,44"},
+        {"show_unknown_messages", "1"}, {"skip_fisu", "1"}, {"cv", "16,17,31"},
+        {"show_unknown_cv", "1"},
+    };
+    for (const auto& kv : keys)
+        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    g_fuzz = &fuzz;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The monitor's frames are at most a few hundred octets; the decoder refuses longer.
+    if (size > 4096)
+        return -1;
+    Codec::Decoder& d = *g_fuzz->decoder;
+    d.decode(data, static_cast<unsigned>(size));
+    for (long key = -1; key <= 10; ++key)
+        (void)d.getField(key).size();
+    (void)d.getField(QStringLiteral("CgPN")).size();
+    (void)d.getAllAsText().size();
+    (void)d.getTextBySubsystem(QStringLiteral("ISUP")).size();
+    (void)d.filterPassed();
+    (void)d.highlight();
+    return 0;
+}
