@@ -57,7 +57,8 @@ print(f"isupcodec, filter on:      {on:12.0f} frames/s")
 print(f"ratio (filter off/tshark): {off / tshark:12.2f}  (target >= 3)")
 print(f"ratio (filter on/tshark):  {on / tshark:12.2f}")
 print(f"typical IAM: {iam['allocs_per_decode']:.1f} allocations and {iam['bytes_per_decode']:.0f} bytes"
-      f" per decode, {iam['allocs_per_getField']:.2f} per getField;"
+      f" per decode; per getField {iam['allocs_per_getField']:.2f} allocations,"
+      f" {iam['heap_blocks_per_getField']:.2f} heap blocks;"
       f" {iam['listing_lines']:.0f} listing lines, {iam['tree_entries']:.0f} tree entries,"
       f" {iam['levels']:.0f} levels, allowed {iam['allowed_allocs']:.0f}")
 print(f"RSS after 10000 frames:    {rss['rss_kb_after_10000']:.0f} kB")

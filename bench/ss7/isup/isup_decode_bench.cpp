@@ -21,7 +21,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,19 +30,49 @@
 #include <unistd.h>
 #include <vector>
 
+// Counting is switched on only around the measured calls, so the speed runs pay for
+// one flag test per allocation.
 namespace {
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<uint64_t> g_bytes{0};
+bool g_counting = false;
+uint64_t g_allocations = 0;
+uint64_t g_bytes = 0;
+uint64_t g_heapBlocks = 0;
 
 void* counted(std::size_t size)
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(size, std::memory_order_relaxed);
+    if (g_counting) {
+        ++g_allocations;
+        g_bytes += size;
+    }
     return std::malloc(size ? size : 1);
 }
 } // namespace
 
-// Not inlined, so that the compiler pairs each delete with its new.
+// Every heap block, whoever asks: QString data comes from malloc, not operator new.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t size)
+{
+    if (g_counting)
+        ++g_heapBlocks;
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size)
+{
+    if (g_counting)
+        ++g_heapBlocks;
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    if (g_counting)
+        ++g_heapBlocks;
+    return __libc_realloc(p, size);
+}
+}
+
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
     if (void* p = counted(size))
@@ -144,23 +173,31 @@ void BM_TypicalIamAllocations(benchmark::State& state)
     uint64_t decodeAllocs = 0;
     uint64_t decodeBytes = 0;
     uint64_t fieldAllocs = 0;
+    uint64_t fieldBlocks = 0;
     for (auto _ : state) {
-        const uint64_t a0 = g_allocations.load();
-        const uint64_t b0 = g_bytes.load();
-        benchmark::DoNotOptimize(d.decode(iam.data(), unsigned(iam.size())));
-        const uint64_t a1 = g_allocations.load();
-        decodeAllocs += a1 - a0;
-        decodeBytes += g_bytes.load() - b0;
+        g_allocations = g_bytes = g_heapBlocks = 0;
+        g_counting = true;
+        const bool ok = d.decode(iam.data(), unsigned(iam.size()));
+        g_counting = false;
+        benchmark::DoNotOptimize(ok);
+        decodeAllocs += g_allocations;
+        decodeBytes += g_bytes;
+        g_allocations = g_heapBlocks = 0;
         for (long key = 0; key < 10; ++key) {
+            g_counting = true;
             QString v = d.getField(key);
+            g_counting = false;
             benchmark::DoNotOptimize(v);
         }
-        fieldAllocs += g_allocations.load() - a1;
+        fieldAllocs += g_allocations;
+        fieldBlocks += g_heapBlocks;
     }
     const double iterations = double(state.iterations());
     state.counters["allocs_per_decode"] = double(decodeAllocs) / iterations;
     state.counters["bytes_per_decode"] = double(decodeBytes) / iterations;
     state.counters["allocs_per_getField"] = double(fieldAllocs) / iterations / 10.0;
+    // At most 1: the returned text's data.
+    state.counters["heap_blocks_per_getField"] = double(fieldBlocks) / iterations / 10.0;
 
     // What the decode produces: listing lines, tree entries and levels.
     const QString text = d.getAllAsText();
