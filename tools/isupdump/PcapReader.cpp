@@ -14,7 +14,9 @@ constexpr uint32_t kMaxRecord = 262144;
 
 uint32_t readU32(const QByteArray& data, qsizetype at, bool swapped)
 {
-    const auto b = [&](qsizetype i) { return static_cast<uint32_t>(static_cast<uint8_t>(data[at + i])); };
+    const auto b = [&](qsizetype i) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(data[at + i]));
+    };
     return swapped ? (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3)
                    : b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }

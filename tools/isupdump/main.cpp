@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString codecs = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin/codecs"));
+    QString codecs = QDir(QCoreApplication::applicationDirPath())
+                         .absoluteFilePath(QStringLiteral("../bin/codecs"));
     QString input;
     bool text = false;
     const QStringList args = QCoreApplication::arguments();
@@ -86,8 +87,9 @@ int main(int argc, char** argv)
         return 1;
     }
     Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QDir::cleanPath(codecs));
-    const Codec::CodecInfo* info =
-        Codec::CollectionRegister::collection ? (*Codec::CollectionRegister::collection)[QLatin1String(kCodecName)] : nullptr;
+    const Codec::CodecInfo* info = Codec::CollectionRegister::collection
+        ? (*Codec::CollectionRegister::collection)[QLatin1String(kCodecName)]
+        : nullptr;
     if (!info) {
         err << "isupdump: no codec " << kCodecName << " in " << codecs << "/codecs.conf";
         if (!Codec::CollectionRegister::dlerror.isEmpty())
@@ -97,7 +99,8 @@ int main(int argc, char** argv)
     }
     const std::unique_ptr<Codec::Decoder> decoder(info->newDecoder());
     if (!decoder || !decoder->isReady()) {
-        err << "isupdump: decoder not ready: " << (decoder ? decoder->errorMessage() : QString()) << "\n";
+        err << "isupdump: decoder not ready: " << (decoder ? decoder->errorMessage() : QString())
+            << "\n";
         return 1;
     }
 
@@ -115,7 +118,8 @@ int main(int argc, char** argv)
         const QByteArray& frame = pcap.frames[n];
         const bool ok = decoder->decode(frame.constData(), static_cast<unsigned>(frame.size()));
         if (text) {
-            out << "Frame " << (n + 1) << (ok ? "" : " (marked)") << "\n" << decoder->getAllAsText() << "\n";
+            out << "Frame " << (n + 1) << (ok ? "" : " (marked)") << "\n"
+                << decoder->getAllAsText() << "\n";
             continue;
         }
         out << (n + 1);

@@ -193,8 +193,10 @@ void addIams(std::vector<NamedFrame>& out, Cycle& c)
             p.push_back(q);
         return p;
     };
-    out.push_back(c.frame("IAM even CdPN even CgPN", iamMessage("4930123456", withCgpn("4940123456", {}))));
-    out.push_back(c.frame("IAM odd CdPN odd CgPN", iamMessage("493012345", withCgpn("494012345", {8}))));
+    out.push_back(
+        c.frame("IAM even CdPN even CgPN", iamMessage("4930123456", withCgpn("4940123456", {}))));
+    out.push_back(
+        c.frame("IAM odd CdPN odd CgPN", iamMessage("493012345", withCgpn("494012345", {8}))));
     out.push_back(c.frame("IAM odd CdPN even CgPN", iamMessage("12345", withCgpn("1234", {}))));
     out.push_back(c.frame("IAM no CgPN", iamMessage("4930123456", params({8, 29}))));
     out.push_back(c.frame("IAM no optional part", iamMessage("0301234567", {})));
@@ -224,7 +226,8 @@ void addIams(std::vector<NamedFrame>& out, Cycle& c)
     out.push_back(c.frame("IAM circuit assignment map", iamMessage("4930888", params({37}))));
     out.push_back(c.frame("IAM optional set 3",
                           iamMessage("4930777", params({78, 119, 142, 166, 168, 120}))));
-    out.push_back(c.frame("IAM typical", iamMessage("4930123456", withCgpn("4940654321", {8, 29, 61}))));
+    out.push_back(
+        c.frame("IAM typical", iamMessage("4930123456", withCgpn("4940654321", {8, 29, 61}))));
 }
 
 void addCauses(std::vector<NamedFrame>& out, Cycle& c)
@@ -242,7 +245,8 @@ void addCauses(std::vector<NamedFrame>& out, Cycle& c)
         {"REL 34 no circuit, recommendation octet", msg::REL, causeIndicators(34, 2, {}, 0, 0)},
         {"REL 127 interworking, beyond interworking", msg::REL, causeIndicators(127, 10)},
         {"REL 21 call rejected, private network", msg::REL, causeIndicators(21, 5)},
-        {"REL 102 timer expiry, diagnostics", msg::REL, causeIndicators(102, 7, {0x33, 0x30, 0x31})},
+        {"REL 102 timer expiry, diagnostics", msg::REL,
+         causeIndicators(102, 7, {0x33, 0x30, 0x31})},
         {"RLC 16", msg::RLC, causeIndicators(16, 0)},
         {"RLC 111 protocol error, diagnostics", msg::RLC, causeIndicators(111, 2, {0x01})},
         {"CPG 19 no answer", msg::CPG, causeIndicators(19, 1)},
@@ -289,7 +293,8 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
         return m;
     };
     out.push_back(c.frame("SAM", variableOnly(msg::SAM, {}, {subsequentNumber("567")}, true)));
-    out.push_back(c.frame("SAM even with ST", variableOnly(msg::SAM, {}, {subsequentNumber("5678f")}, true)));
+    out.push_back(
+        c.frame("SAM even with ST", variableOnly(msg::SAM, {}, {subsequentNumber("5678f")}, true)));
     out.push_back(c.frame("INR", fixedOnly(msg::INR, {0x01, 0x00}, true, params({1, 47, 57}))));
     out.push_back(c.frame("INF", fixedOnly(msg::INF, {0x01, 0x00}, true, params({9, 10, 1, 13}))));
     out.push_back(c.frame("COT", fixedOnly(msg::COT, {0x01}, false)));
@@ -300,7 +305,8 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
     out.push_back(c.frame("CON", fixedOnly(msg::CON, {0x16, 0x14}, true,
                                            params({41, 77, 33, 42, 46, 45, 55, 53, 114}))));
     out.push_back(c.frame("FOT", optionalOnly(msg::FOT, params({1}))));
-    out.push_back(c.frame("ANM", optionalOnly(msg::ANM, params({17, 41, 33, 45, 77, 115, 192, 64}))));
+    out.push_back(
+        c.frame("ANM", optionalOnly(msg::ANM, params({17, 41, 33, 45, 77, 115, 192, 64}))));
     out.push_back(c.frame("ANM empty", optionalOnly(msg::ANM, {})));
     out.push_back(c.frame("REL with optionals",
                           variableOnly(msg::REL, {}, {causeIndicators(16, 0)}, true,
@@ -319,13 +325,16 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
     out.push_back(c.frame("CQM", variableOnly(msg::CQM, {}, {rangeAndStatus(3, false)})));
     out.push_back(c.frame("CQR", variableOnly(msg::CQR, {}, {rangeAndStatus(3, false),
                                                             Bytes{0x0d, 0x0d, 0x0c, 0x00}})));
-    out.push_back(c.frame("CGB", variableOnly(msg::CGB, {0x00}, {rangeAndStatus(15, true, 0xffff)})));
+    out.push_back(
+        c.frame("CGB", variableOnly(msg::CGB, {0x00}, {rangeAndStatus(15, true, 0xffff)})));
     out.push_back(c.frame("CGU", variableOnly(msg::CGU, {0x01}, {rangeAndStatus(9, true, 0x3ff)})));
-    out.push_back(c.frame("CGBA", variableOnly(msg::CGBA, {0x00}, {rangeAndStatus(31, true, 0x80000001u)})));
+    out.push_back(
+        c.frame("CGBA", variableOnly(msg::CGBA, {0x00}, {rangeAndStatus(31, true, 0x80000001u)})));
     out.push_back(c.frame("CGUA", variableOnly(msg::CGUA, {0x00}, {rangeAndStatus(1, true, 0x3)})));
     out.push_back(c.frame("FAR", fixedOnly(msg::FAR, {0x02}, true, params({1, 13, 57}))));
     out.push_back(c.frame("FAA", fixedOnly(msg::FAA, {0x02}, true, params({42, 1, 13, 57}))));
-    out.push_back(c.frame("FRJ", variableOnly(msg::FRJ, {0x02}, {causeIndicators(29, 2)}, true, params({42}))));
+    out.push_back(c.frame(
+        "FRJ", variableOnly(msg::FRJ, {0x02}, {causeIndicators(29, 2)}, true, params({42}))));
     {
         // PAM carries a whole message from its type on: an ACM with an empty optional part.
         Message m;
@@ -337,8 +346,9 @@ void addMessageTypes(std::vector<NamedFrame>& out, Cycle& c)
                                            params({1, 17, 41, 3, 42, 12, 32, 44, 47, 50, 53, 46,
                                                    57, 54, 51, 64, 69, 55, 33, 77, 192,
                                                    45, 114, 116, 120}))));
-    out.push_back(c.frame("USR", variableOnly(msg::USR, {}, {sampleValue(par::UserToUserInformation)},
-                                              true, params({3, 1}))));
+    out.push_back(c.frame("USR",
+                          variableOnly(msg::USR, {}, {sampleValue(par::UserToUserInformation)},
+                                       true, params({3, 1}))));
     out.push_back(c.frame("CFN", variableOnly(msg::CFN, {}, {causeIndicators(97, 1)}, true)));
     {
         Message m;

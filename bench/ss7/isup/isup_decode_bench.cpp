@@ -250,7 +250,8 @@ bool setUp(const QString& corpus)
     Bench& b = bench();
     if (corpus.isEmpty()) {
         for (const ss7frames::NamedFrame& f : ss7frames::isup::benchMix(kSmallCorpus, 1))
-            b.frames.emplace_back(reinterpret_cast<const char*>(f.bytes.data()), qsizetype(f.bytes.size()));
+            b.frames.emplace_back(reinterpret_cast<const char*>(f.bytes.data()),
+                                  qsizetype(f.bytes.size()));
     } else {
         PcapFrames pcap;
         QString error;
@@ -266,8 +267,8 @@ bool setUp(const QString& corpus)
     }
     Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
     const Codec::CodecInfo* info = Codec::CollectionRegister::collection
-                                       ? (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")]
-                                       : nullptr;
+        ? (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")]
+        : nullptr;
     if (!info) {
         std::fprintf(stderr, "isup_decode_bench: no SS7/ISUP codec: %s\n",
                      qPrintable(Codec::CollectionRegister::dlerror));

@@ -34,8 +34,9 @@ void addSpec(Codec::SubsystemCollection& c, const char* name, const char* text,
              const char* display, const char* file)
 {
     const QString path = QStringLiteral(ZR_SS7_DESCRIPTIONS) + QLatin1String(file);
-    c.add(QLatin1String(name), std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
-                                                              QLatin1String(display), path));
+    c.add(QLatin1String(name),
+          std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
+                                        QLatin1String(display), path));
 }
 
 } // namespace

@@ -113,7 +113,8 @@ void TestIsupOracle::initTestCase()
     QVERIFY2(m_tshark.isAvailable(), "tshark not found on PATH (./run.sh installs it)");
     Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
     QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
-    const Codec::CodecInfo* info = (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
+    const Codec::CodecInfo* info =
+        (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
     QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
     m_decoder.reset(info->newDecoder());
     QVERIFY(m_decoder);
@@ -200,11 +201,19 @@ void TestIsupOracle::fieldsAgreeWithTshark()
         const QString theirSi = hasSi ? QString::number(theirSiValue) : QString();
         const bool isMsu = hasSi;
 
+        auto checkNumber = [&](const char* field, long key, Column column) {
+            const QString ours = m_decoder->getField(key);
+            check(field, ours, row.at(column), sameNumber(ours, row.at(column)));
+        };
+        auto checkDigits = [&](const char* field, long key, Column column) {
+            const QString ours = m_decoder->getField(key);
+            check(field, ours, row.at(column), sameDigits(ours, row.at(column)));
+        };
         check("SI", siText, row.at(Si), sameNumber(siText, theirSi));
         check("SLS", slsText, row.at(Sls), sameNumber(slsText, row.at(Sls)));
-        check("OPC", m_decoder->getField(KOpc), row.at(Opc), sameNumber(m_decoder->getField(KOpc), row.at(Opc)));
-        check("DPC", m_decoder->getField(KDpc), row.at(Dpc), sameNumber(m_decoder->getField(KDpc), row.at(Dpc)));
-        check("NI", m_decoder->getField(KNi), row.at(Ni), sameNumber(m_decoder->getField(KNi), row.at(Ni)));
+        checkNumber("OPC", KOpc, Opc);
+        checkNumber("DPC", KDpc, Dpc);
+        checkNumber("NI", KNi, Ni);
 
         // Other user parts (SCCP, TUP, ...) have no description here and are marked by
         // design: only their MTP fields are compared.
@@ -213,18 +222,20 @@ void TestIsupOracle::fieldsAgreeWithTshark()
         const QString type = m_decoder->getField(KType);
         // PAM and CRG end in the description's "Message too long" remainder, a marked
         // line: the rest of the message cannot be said in the description language.
-        const bool remainderByDesign = theirSi == QLatin1String("5") &&
-                                       (type == QLatin1String("PAM") || type == QLatin1String("CRG"));
+        const bool remainderByDesign =
+            theirSi == QLatin1String("5") &&
+            (type == QLatin1String("PAM") || type == QLatin1String("CRG"));
         if (clean->at(qsizetype(i)) && !remainderByDesign)
             check("decode()", ok ? "true" : "false", "clean", ok);
         if (theirSi == QLatin1String("5")) {
             ++isupFrames;
-            const QString code = codeByName.contains(type) ? QString::number(codeByName.value(type)) : type;
+            const QString code =
+                codeByName.contains(type) ? QString::number(codeByName.value(type)) : type;
             check("message type", code, row.at(MessageType), sameNumber(code, row.at(MessageType)));
-            check("CIC", m_decoder->getField(KCic), row.at(Cic), sameNumber(m_decoder->getField(KCic), row.at(Cic)));
-            check("CV", m_decoder->getField(KCv), row.at(Cause), sameNumber(m_decoder->getField(KCv), row.at(Cause)));
-            check("CgPN", m_decoder->getField(KCgpn), row.at(Calling), sameDigits(m_decoder->getField(KCgpn), row.at(Calling)));
-            check("CdPN", m_decoder->getField(KCdpn), row.at(Called), sameDigits(m_decoder->getField(KCdpn), row.at(Called)));
+            checkNumber("CIC", KCic, Cic);
+            checkNumber("CV", KCv, Cause);
+            checkDigits("CgPN", KCgpn, Calling);
+            checkDigits("CdPN", KCdpn, Called);
         } else {
             const QString info = row.at(Info).trimmed().section(QLatin1Char(' '), 0, 0);
             check("Type / Info", type, row.at(Info), type == info);
@@ -321,12 +332,14 @@ void TestIsupOracle::encodedIamReadsBackInTshark()
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("encode failed: %1: %2").arg(e.where(), e.what())));
     }
-    QVERIFY2(length > kHead && length <= int32_t(buffer.size()), qPrintable(QString::number(length)));
+    QVERIFY2(length > kHead && length <= int32_t(buffer.size()),
+             qPrintable(QString::number(length)));
     buffer.resize(size_t(length));
 
     const std::optional<QList<QStringList>> rows = m_tshark.fields(
         pcapBytes({{"encoded IAM", buffer}}),
-        {QStringLiteral("isup.cic"), QStringLiteral("isup.message_type"), QStringLiteral("isup.called")});
+        {QStringLiteral("isup.cic"), QStringLiteral("isup.message_type"),
+         QStringLiteral("isup.called")});
     QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->at(0), QStringList({QStringLiteral("1234"), QStringLiteral("1"),

@@ -38,7 +38,8 @@ void TestIsupRobustness::initTestCase()
 {
     Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
     QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
-    const Codec::CodecInfo* info = (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
+    const Codec::CodecInfo* info =
+        (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
     QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
     m_decoder.reset(info->newDecoder());
     QVERIFY(m_decoder && m_decoder->isReady());
@@ -110,7 +111,9 @@ void TestIsupRobustness::damagedFrames()
     auto report = [&](const NamedFrame& f, const Bytes& frame, const QString& why) {
         if (++failures > 20)
             return;
-        QByteArray hex = QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())).toHex(' ');
+        const QByteArray hex =
+            QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()))
+                .toHex(' ');
         qWarning("%s (%s): %s", f.name.c_str(), hex.constData(), qPrintable(why));
     };
     for (const NamedFrame& f : corpus) {
