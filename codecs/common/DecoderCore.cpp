@@ -83,6 +83,8 @@ bool DecoderCore::frameLengthOk(const void* data, unsigned length, unsigned maxL
 
 void DecoderCore::decodeFrame(const void* data, unsigned length)
 {
+    if (length > static_cast<unsigned>(INT32_MAX))
+        throw engine::TError(0, "DecoderCore :: decodeFrame", "Invalid arguments");
     m_summaryRow = std::make_unique<engine::TSummaryRow>();
     m_levelChain = std::make_unique<engine::LevelMessage>(m_summaryRow.get());
     engine::CTree* output = nullptr;
