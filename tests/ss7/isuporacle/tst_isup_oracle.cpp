@@ -98,6 +98,8 @@ private Q_SLOTS:
     void fieldsAgreeWithTshark();
     void everyParameterCodeIsUsed();
     void encodedIamReadsBackInTshark();
+    void isupdump_data();
+    void isupdump();
 
 private:
     // Frames whose decode tshark finishes without "Malformed" or an expert error.
@@ -344,6 +346,52 @@ void TestIsupOracle::encodedIamReadsBackInTshark()
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->at(0), QStringList({QStringLiteral("1234"), QStringLiteral("1"),
                                        QStringLiteral("4930123456")}));
+}
+
+void TestIsupOracle::isupdump_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    const QString corpus = QStringLiteral("isup.pcap");
+    QTest::newRow("CSV header") << QStringList{corpus} << 0
+                                << "frame,Proto,Type,NI,OPC,DPC,CIC,CgPN,CdPN,CV,Info,SI,SLS,result\n";
+    QTest::newRow("first IAM row: fields, SI, SLS, result")
+        << QStringList{corpus} << 0 << "\n1,SS7/ISUP,IAM,0,200,1,1,4940123456,4930123456,,,5,1,ok\n";
+    QTest::newRow("a REL: cause value and name")
+        << QStringList{corpus} << 0 << ",REL,1,100,1234,0,,,16,Normal call clearing,5,0,ok\n";
+    QTest::newRow("--text lists every level")
+        << QStringList{"--text", corpus} << 0 << "Layer: ISUP";
+    QTest::newRow("missing file") << QStringList{"nosuch.pcap"} << 1 << "Cannot open";
+    QTest::newRow("no input") << QStringList{} << 2 << "Usage: isupdump";
+    QTest::newRow("wrong codecs directory")
+        << QStringList{"--codecs", "nosuch", corpus} << 1 << "no codec SS7/ISUP";
+}
+
+void TestIsupOracle::isupdump()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile file(dir.filePath(QStringLiteral("isup.pcap")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pcapBytes(isup::isupCorpus())) > 0);
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(QStringLiteral(ISUPDUMP), QStringList{"--codecs", ZR_CODEC_DIR} + arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    const QString text =
+        QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), exitCode);
+    QVERIFY2(text.contains(output), qPrintable(text.left(2000)));
+    if (exitCode == 0 && !arguments.contains(QLatin1String("--text")))
+        QCOMPARE(text.count(QLatin1Char('\n')), qsizetype(isup::isupCorpus().size()) + 1);
 }
 
 QTEST_GUILESS_MAIN(TestIsupOracle)
