@@ -22,6 +22,8 @@ int64_t dataEnd(int32_t length) { return int64_t(length > 0 ? length : 0) * 8; }
 // "|tag code=..." under its indentation, rendered when first read.
 class HeaderLine final : public DeferredText {
 public:
+    static constexpr bool kPlainLine = true;
+
     HeaderLine(int32_t depth, int32_t tag, int form, int cls, uint32_t length)
         : m_depth(depth), m_tag(tag), m_form(form), m_class(cls), m_length(length)
     {
@@ -40,17 +42,17 @@ private:
     uint32_t m_length;
 };
 
+// text lives as long as the listing.
 class IndentedLine final : public DeferredText {
 public:
-    IndentedLine(int32_t depth, std::shared_ptr<const std::string> text)
-        : m_depth(depth), m_text(std::move(text))
-    {
-    }
-    std::string render() const override { return berIndent(m_depth) + *m_text; }
+    static constexpr bool kPlainLine = true;
+
+    IndentedLine(int32_t depth, const char* text) : m_depth(depth), m_text(text) {}
+    std::string render() const override { return berIndent(m_depth) + m_text; }
 
 private:
     int32_t m_depth;
-    std::shared_ptr<const std::string> m_text;
+    const char* m_text;
 };
 
 } // namespace
@@ -119,9 +121,8 @@ int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t l
         }
     }
     if (level) {
-        level->addLine(LevelMessage::Full,
-                       std::make_shared<HeaderLine>(protocol->context()->depth, m_tag, m_form,
-                                                    m_class, m_lengthRead));
+        level->addDeferred<HeaderLine>(LevelMessage::Full, protocol->context()->depth, m_tag,
+                                       m_form, m_class, m_lengthRead);
         if (m_cut) {
             level->addLine(LevelMessage::FullAndShort, "Error: Message too short!");
             level->markLine(LevelMessage::FullAndShort);
@@ -222,8 +223,8 @@ namespace detail {
 
 void addIndentedLine(LevelMessage* level, int32_t depth, std::shared_ptr<const std::string> text)
 {
-    if (level)
-        level->addLine(LevelMessage::Full, std::make_shared<IndentedLine>(depth, std::move(text)));
+    if (level && text)
+        level->addDeferred<IndentedLine>(LevelMessage::Full, depth, level->keepText(*text));
 }
 
 BerContextGuard::BerContextGuard(TProtocol* protocol)
