@@ -123,6 +123,34 @@ StrCond* Field::setValueTable(std::unique_ptr<StrCond> table)
 int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TAttribute* attributes)
 {
+    // One value without attributes, with no listing or with a plain value line.
+    if (!attributes && (!level || (m_format != String && m_column < 0 && !m_shortForm))) {
+        const int32_t position = *bitPosition;
+        if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) [[unlikely]] {
+            if (level) {
+                level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+                level->markLine(LevelMessage::FullAndShort);
+            }
+            return 0;
+        }
+        TProtocol* proto = protocol();
+        const uint32_t value = proto->readBits(data, length, position, m_width);
+        m_value = value;
+        if (tree)
+            tree->AddComponent(this, value);
+        if (level)
+            level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(),
+                                          proto->context()->depth, position, m_width, value,
+                                          m_format, m_tableDisplay, m_lineLabel, nullptr);
+        *bitPosition = position + m_width;
+        return int32_t(value);
+    }
+    return decodeGeneral(data, length, bitPosition, level, tree, attributes);
+}
+
+int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                             LevelMessage* level, CTree* tree, const TAttribute* attributes)
+{
     const TAttribute* multiple = nullptr;
     const TExpression* error = nullptr;
     for (const TAttribute* a = attributes; a; a = a->next()) {

@@ -274,18 +274,6 @@ TString* LevelMessage::addLine(int list, std::shared_ptr<const DeferredText> tex
     return addStoredDeferred(list, m_full.hold(std::move(text)));
 }
 
-TString* LevelMessage::addStoredDeferred(int list, const DeferredText* text)
-{
-    switch (list) {
-    case Full: return m_fullTail = m_fullTail->appendDeferred(text);
-    case Short: return m_shortTail = m_shortTail->appendDeferred(text);
-    case Hex: return m_hexTail = m_hexTail->appendDeferred(text);
-    default:
-        m_shortTail = m_shortTail->appendDeferred(text);
-        return m_fullTail = m_fullTail->appendDeferred(text);
-    }
-}
-
 void LevelMessage::markLine(int list)
 {
     m_marked = true;

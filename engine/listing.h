@@ -271,7 +271,29 @@ public:
     TSummaryRow* row() const { return m_row; }
 
 private:
-    TString* addStoredDeferred(int list, const DeferredText* text);
+    TString* addStoredDeferred(int list, const DeferredText* text)
+    {
+        switch (list) {
+        case Full: return m_fullTail = appendDeferred(m_fullTail, text);
+        case Short: return m_shortTail = appendDeferred(m_shortTail, text);
+        case Hex: return m_hexTail = appendDeferred(m_hexTail, text);
+        default:
+            m_shortTail = appendDeferred(m_shortTail, text);
+            return m_fullTail = appendDeferred(m_fullTail, text);
+        }
+    }
+    // Appends after the end of the list that tail belongs to; the new end.
+    TString* appendDeferred(TString* tail, const DeferredText* text)
+    {
+        if (!tail->hasText()) {
+            tail->m_text = nullptr;
+            tail->m_deferred = text;
+            return tail;
+        }
+        while (tail->m_next)
+            tail = tail->m_next;
+        return tail->m_next = m_store.place<TString>(&m_store, text);
+    }
 
     LineStore m_store;
     TString m_full{&m_store};

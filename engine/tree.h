@@ -89,7 +89,7 @@ private:
         CTree* branch;
     };
     // Entries a tree holds in itself before it takes storage from the pool.
-    static constexpr int kInlineEntries = 16;
+    static constexpr int kInlineEntries = 24;
 
     int addComponentSlow(TComponent* component, uint32_t value);
     int append(TComponent* component, int id, uint32_t value);
