@@ -10,6 +10,7 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -134,8 +135,15 @@ int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
             return 1;
         }
         int32_t pos = contentStart;
-        const std::string prefix = berIndent(ctx->depth) + *m_label + " ";
-        p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix.c_str(), 0);
+        // The indentation, the label and a blank. A lead cut here is still longer than
+        // addAsHex takes, so it is refused as the whole one would be.
+        char prefix[96];
+        std::size_t used = std::size_t(5 + 2 * std::min(std::max(0, ctx->depth), 40));
+        std::memset(prefix, ' ', used);
+        used += m_label->copy(prefix + used, sizeof prefix - 2 - used);
+        prefix[used++] = ' ';
+        prefix[used] = '\0';
+        p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix, 0);
     } else {
         // Whole octets, first octet most significant, in either bit order.
         const uint32_t value = readBitsMsb(data, length, contentStart, 8 * n);
