@@ -71,13 +71,9 @@ const char* TBerItem::classText(int cls)
 
 const char* TBerItem::formText(int form) { return form == Constructed ? "constr" : "prim"; }
 
-int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
-                             int32_t* position, LevelMessage* level)
+void TBerItem::readLongHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
+                              int32_t* position)
 {
-    const int32_t start = *position;
-    m_bad = m_cut = m_indefinite = false;
-    m_length = 0;
-    m_lengthRead = 0;
     const uint32_t first = readOctet(protocol, data, length, position);
     m_tag = int32_t(first & 0x1F);
     m_form = int((first >> 5) & 1);
@@ -110,6 +106,28 @@ int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t l
                 v = (v << 8) | readOctet(protocol, data, length, position);
             m_lengthRead = v;
         }
+    }
+}
+
+int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
+                             int32_t* position, LevelMessage* level)
+{
+    const int32_t start = *position;
+    m_bad = m_cut = m_indefinite = false;
+    m_length = 0;
+    m_lengthRead = 0;
+    // The usual header, a low tag and a short length in two whole octets, read directly.
+    const int32_t at = start >> 3;
+    if (start >= 0 && (start & 7) == 0 && int64_t(at) + 2 <= int64_t(length) &&
+        (data[at] & 0x1F) != 31 && !(data[at + 1] & 0x80)) {
+        const uint32_t first = data[at];
+        m_tag = int32_t(first & 0x1F);
+        m_form = int((first >> 5) & 1);
+        m_class = int((first >> 6) & 3);
+        m_lengthRead = data[at + 1];
+        *position = start + 16;
+    } else {
+        readLongHeader(protocol, data, length, position);
     }
     if (!m_bad) {
         const int64_t left = std::max<int64_t>(0, dataEnd(length) - *position) / 8;
