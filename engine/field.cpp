@@ -60,21 +60,23 @@ void appendValueText(std::string& out, int format, int display, uint32_t value,
 // One value's line, rendered when it is first read.
 class FieldLine final : public DeferredText {
 public:
+    static constexpr bool kPlainLine = true;
+
+    // tableText lives as long as the listing (LevelMessage::keepText), or is null.
     FieldLine(int bitOrder, int32_t depth, int32_t position, int32_t width, uint32_t value,
               int format, int display, const char (&label)[Field::kLineLabelSize],
               const char* tableText)
         : m_bitOrder(bitOrder), m_depth(depth), m_position(position), m_width(width),
-          m_value(value), m_format(format), m_display(display)
+          m_value(value), m_format(format), m_display(display), m_tableText(tableText)
     {
         std::memcpy(m_label, label, sizeof m_label);
-        if (tableText)
-            m_tableText = tableText;
     }
     std::string render() const override
     {
         std::string line = fieldLineHead(m_bitOrder, m_depth, m_position, m_width, m_width,
                                          m_value, m_label);
-        appendValueText(line, m_format, m_display, m_value, m_tableText, false);
+        appendValueText(line, m_format, m_display, m_value,
+                        m_tableText ? std::string_view(m_tableText) : std::string_view(), false);
         return line;
     }
 
@@ -87,7 +89,7 @@ private:
     int m_format;
     int m_display;
     char m_label[Field::kLineLabelSize];
-    std::string m_tableText;
+    const char* m_tableText;
 };
 
 } // namespace
@@ -120,6 +122,34 @@ StrCond* Field::setValueTable(std::unique_ptr<StrCond> table)
 
 int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TAttribute* attributes)
+{
+    // One value without attributes, with no listing or with a plain value line.
+    if (!attributes && (!level || (m_format != String && m_column < 0 && !m_shortForm))) {
+        const int32_t position = *bitPosition;
+        if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) [[unlikely]] {
+            if (level) {
+                level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+                level->markLine(LevelMessage::FullAndShort);
+            }
+            return 0;
+        }
+        TProtocol* proto = protocol();
+        const uint32_t value = proto->readBits(data, length, position, m_width);
+        m_value = value;
+        if (tree)
+            tree->AddComponent(this, value);
+        if (level)
+            level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(),
+                                          proto->context()->depth, position, m_width, value,
+                                          m_format, m_tableDisplay, m_lineLabel, nullptr);
+        *bitPosition = position + m_width;
+        return int32_t(value);
+    }
+    return decodeGeneral(data, length, bitPosition, level, tree, attributes);
+}
+
+int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                             LevelMessage* level, CTree* tree, const TAttribute* attributes)
 {
     const TAttribute* multiple = nullptr;
     const TExpression* error = nullptr;
@@ -171,10 +201,9 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
         if (tree)
             tree->AddComponent(this, value);
         const bool err = error && error->evaluate(tree) != 0;
-        level->addLine(LevelMessage::Full,
-                       std::allocate_shared<const FieldLine>(
-                           pool::Allocator<FieldLine>(), proto->bitOrder(), depth, position,
-                           m_width, value, m_format, m_tableDisplay, m_lineLabel, nullptr));
+        level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position,
+                                      m_width, value, m_format, m_tableDisplay, m_lineLabel,
+                                      nullptr);
         if (err)
             level->markLine(LevelMessage::Full);
         *bitPosition = position + m_width;
@@ -229,11 +258,10 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                     }
                 }
                 if (!single) {
-                    level->addLine(LevelMessage::Full,
-                                   std::allocate_shared<const FieldLine>(
-                                       pool::Allocator<FieldLine>(),
-                                       proto->bitOrder(), depth, position, m_width, value,
-                                       m_format, m_tableDisplay, m_lineLabel, text));
+                    level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth,
+                                                  position, m_width, value, m_format,
+                                                  m_tableDisplay, m_lineLabel,
+                                                  text ? level->keepText(text) : nullptr);
                     if (err)
                         level->markLine(LevelMessage::Full);
                 } else {

@@ -3,8 +3,57 @@
 #include "error.h"
 
 #include <cinttypes>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 namespace engine {
+
+LineStore::~LineStore()
+{
+    for (Cleanup* c = m_cleanups; c; c = c->next)
+        c->destroy(c->object);
+    while (Page* p = m_pages) {
+        m_pages = p->next;
+        pool::releasePage(p);
+    }
+}
+
+void* LineStore::allocateSlow(std::size_t size, std::size_t align)
+{
+    constexpr std::size_t kHeader = (sizeof(Page) + alignof(std::max_align_t) - 1) &
+                                    ~(alignof(std::max_align_t) - 1);
+    if (align > alignof(std::max_align_t))
+        throw std::bad_alloc();
+    if (size > pool::kPageSize - kHeader) {
+        // A text longer than a page gets a block of its own, freed with the store.
+        void* block = ::operator new(size);
+        struct Big {
+            static void destroy(void* b) { ::operator delete(b); }
+        };
+        auto* cleanup = static_cast<Cleanup*>(allocate(sizeof(Cleanup), alignof(Cleanup)));
+        cleanup->destroy = &Big::destroy;
+        cleanup->object = block;
+        cleanup->next = m_cleanups;
+        m_cleanups = cleanup;
+        return block;
+    }
+    auto* page = static_cast<Page*>(pool::allocatePage());
+    page->next = m_pages;
+    m_pages = page;
+    m_free = reinterpret_cast<char*>(page) + kHeader;
+    m_end = reinterpret_cast<char*>(page) + pool::kPageSize;
+    return allocate(size, align);
+}
+
+const char* LineStore::copy(const char* text, std::size_t n)
+{
+    auto* out = static_cast<char*>(allocate(n + 1, 1));
+    if (n)
+        std::memcpy(out, text, n);
+    out[n] = '\0';
+    return out;
+}
 
 TString::TString() = default;
 
@@ -12,30 +61,67 @@ TString::TString(const char* text)
 {
     if (!text)
         throw TError(0, "TString constructor", "Invalid arguments");
-    m_text = text;
+    seTString(text);
 }
 
 TString::TString(std::shared_ptr<const DeferredText> text)
 {
     if (!text)
         throw TError(0, "TString constructor", "Invalid arguments");
-    m_deferred = std::move(text);
+    m_deferred = hold(std::move(text));
 }
 
-TString::~TString()
+// The nodes after this one live in the store, which frees them with itself.
+TString::~TString() = default;
+
+LineStore& TString::store()
 {
-    // Unlink the rest of the list one line at a time, so a long list needs no deep stack.
-    std::unique_ptr<TString> rest = std::move(m_next);
-    while (rest)
-        rest = std::move(rest->m_next);
+    if (!m_store) {
+        m_ownStore = std::make_unique<LineStore>();
+        m_store = m_ownStore.get();
+    }
+    return *m_store;
+}
+
+const DeferredText* TString::hold(std::shared_ptr<const DeferredText> text)
+{
+    struct Held {
+        std::shared_ptr<const DeferredText> text;
+    };
+    return store().make<Held>(Held{std::move(text)})->text.get();
 }
 
 TString* TString::last()
 {
     TString* node = this;
     while (node->m_next)
-        node = node->m_next.get();
+        node = node->m_next;
     return node;
+}
+
+TString* TString::appendStored(const char* stored, uint32_t length)
+{
+    if (!hasText()) {
+        m_deferred = nullptr;
+        m_text = stored;
+        m_length = length;
+        return this;
+    }
+    TString* tail = last();
+    tail->m_next = store().place<TString>(m_store, stored, length);
+    return tail->m_next;
+}
+
+TString* TString::appendDeferred(const DeferredText* text)
+{
+    if (!hasText()) {
+        m_text = nullptr;
+        m_deferred = text;
+        return this;
+    }
+    TString* tail = last();
+    tail->m_next = store().place<TString>(m_store, text);
+    return tail->m_next;
 }
 
 TString* TString::append(const char* text)
@@ -46,53 +132,52 @@ TString* TString::append(const char* text)
     }
     if (!text)
         throw TError(0, "TString :: append", "Invalid arguments");
-    TString* tail = last();
-    tail->m_next = std::make_unique<TString>(text);
-    return tail->m_next.get();
+    const std::size_t n = std::strlen(text);
+    return appendStored(store().copy(text, n), uint32_t(n));
 }
 
 TString* TString::append(std::shared_ptr<const DeferredText> text)
 {
     if (!hasText()) {
-        if (text) {
-            m_text.reset();
-            m_deferred = std::move(text);
-        }
+        if (text)
+            appendDeferred(hold(std::move(text)));
         return this;
     }
     if (!text)
         throw TError(0, "TString :: append", "Invalid arguments");
-    TString* tail = last();
-    tail->m_next = std::make_unique<TString>(std::move(text));
-    return tail->m_next.get();
+    return appendDeferred(hold(std::move(text)));
 }
 
 void TString::seTString(const char* text)
 {
     if (!text)
         return;
-    m_deferred.reset();
-    m_text = text;
+    const std::size_t n = std::strlen(text);
+    m_deferred = nullptr;
+    m_text = store().copy(text, n);
+    m_length = uint32_t(n);
 }
 
 void TString::render() const
 {
     if (m_deferred) {
-        m_text = m_deferred->render();
-        m_deferred.reset();
+        const std::string text = m_deferred->render();
+        m_text = const_cast<TString*>(this)->store().copy(text.data(), text.size());
+        m_length = uint32_t(text.size());
+        m_deferred = nullptr;
     }
 }
 
 const char* TString::getText() const
 {
     render();
-    return m_text ? m_text->c_str() : nullptr;
+    return m_text;
 }
 
 int32_t TString::length() const
 {
     render();
-    return m_text ? static_cast<int32_t>(m_text->size()) : 0;
+    return m_text ? static_cast<int32_t>(m_length) : 0;
 }
 
 TSummaryRow::TSummaryRow()
@@ -167,32 +252,26 @@ TString* LevelMessage::list(int n) const
 
 TString* LevelMessage::addLine(int list, const char* text)
 {
-    if (!text)
+    if (!text || list < Full || list > FullAndShort)
         return nullptr;
+    const std::size_t n = std::strlen(text);
+    const char* stored = m_store.copy(text, n);
+    const auto length = uint32_t(n);
     switch (list) {
-    case Full: return m_fullTail = m_fullTail->append(text);
-    case Short: return m_shortTail = m_shortTail->append(text);
-    case Hex: return m_hexTail = m_hexTail->append(text);
-    case FullAndShort:
-        m_shortTail = m_shortTail->append(text);
-        return m_fullTail = m_fullTail->append(text);
-    default: return nullptr;
+    case Full: return m_fullTail = m_fullTail->appendStored(stored, length);
+    case Short: return m_shortTail = m_shortTail->appendStored(stored, length);
+    case Hex: return m_hexTail = m_hexTail->appendStored(stored, length);
+    default:
+        m_shortTail = m_shortTail->appendStored(stored, length);
+        return m_fullTail = m_fullTail->appendStored(stored, length);
     }
 }
 
 TString* LevelMessage::addLine(int list, std::shared_ptr<const DeferredText> text)
 {
-    if (!text)
+    if (!text || list < Full || list > FullAndShort)
         return nullptr;
-    switch (list) {
-    case Full: return m_fullTail = m_fullTail->append(std::move(text));
-    case Short: return m_shortTail = m_shortTail->append(std::move(text));
-    case Hex: return m_hexTail = m_hexTail->append(std::move(text));
-    case FullAndShort:
-        m_shortTail = m_shortTail->append(text);
-        return m_fullTail = m_fullTail->append(std::move(text));
-    default: return nullptr;
-    }
+    return addStoredDeferred(list, m_full.hold(std::move(text)));
 }
 
 void LevelMessage::markLine(int list)

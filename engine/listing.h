@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -67,7 +69,74 @@ std::shared_ptr<const DeferredText> deferFormat(const char* fmt, Args&&... args)
     return std::allocate_shared<Text>(pool::Allocator<Text>(), fmt, std::forward<Args>(args)...);
 }
 
-// One listing line and the rest of its list.
+// The memory of one listing: line nodes, their texts and deferred lines, carved from
+// pages that are all given back when the store ends. Objects that need destruction are
+// destroyed then, newest first.
+class LineStore {
+public:
+    LineStore() = default;
+    ~LineStore();
+    LineStore(const LineStore&) = delete;
+    LineStore& operator=(const LineStore&) = delete;
+
+    void* allocate(std::size_t size, std::size_t align);
+    // A NUL-terminated copy of n characters.
+    const char* copy(const char* text, std::size_t n);
+
+    template <class T, class... Args>
+    T* make(Args&&... args)
+    {
+        Cleanup* cleanup = nullptr;
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            cleanup = static_cast<Cleanup*>(allocate(sizeof(Cleanup), alignof(Cleanup)));
+        T* object = ::new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            cleanup->destroy = [](void* o) { static_cast<T*>(o)->~T(); };
+            cleanup->object = object;
+            cleanup->next = m_cleanups;
+            m_cleanups = cleanup;
+        }
+        return object;
+    }
+    // For objects whose destruction does nothing: they are never destroyed.
+    template <class T, class... Args>
+    T* place(Args&&... args)
+    {
+        return ::new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    }
+
+private:
+    struct Page {
+        Page* next;
+    };
+    struct Cleanup {
+        void (*destroy)(void*);
+        void* object;
+        Cleanup* next;
+    };
+
+    void* allocateSlow(std::size_t size, std::size_t align);
+
+    Page* m_pages = nullptr;
+    char* m_free = nullptr;
+    char* m_end = nullptr;
+    Cleanup* m_cleanups = nullptr;
+};
+
+inline void* LineStore::allocate(std::size_t size, std::size_t align)
+{
+    const auto at = (reinterpret_cast<std::uintptr_t>(m_free) + (align - 1)) & ~(align - 1);
+    if (m_free && at + size <= reinterpret_cast<std::uintptr_t>(m_end)) [[likely]] {
+        m_free = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
+    }
+    return allocateSlow(size, align);
+}
+
+class LevelMessage;
+
+// One listing line and the rest of its list. The nodes, texts and deferred lines of a
+// list live in its store: the level's, or for a list made on its own, the head's.
 class TString final : public TBase {
 public:
     TString();
@@ -86,20 +155,39 @@ public:
     void mark() { m_marked = true; }
     bool isMarked() const { return m_marked; }
 
-    TString* getNext() const { return m_next.get(); }
+    TString* getNext() const { return m_next; }
     // Null for an empty head.
     const char* getText() const;
     int32_t length() const;
     bool hasText() const { return m_text || m_deferred; }
 
 private:
+    friend class LevelMessage;
+    friend class LineStore;
+
+    explicit TString(LineStore* store) : m_store(store) {}
+    TString(LineStore* store, const char* stored, uint32_t length)
+        : m_text(stored), m_length(length), m_store(store)
+    {
+    }
+    TString(LineStore* store, const DeferredText* text) : m_deferred(text), m_store(store) {}
+
+    LineStore& store();
     TString* last();
     void render() const;
+    // Appends a text or a deferred line already in the store.
+    TString* appendStored(const char* stored, uint32_t length);
+    TString* appendDeferred(const DeferredText* text);
+    const DeferredText* hold(std::shared_ptr<const DeferredText> text);
 
-    mutable std::optional<std::string> m_text;
-    mutable std::shared_ptr<const DeferredText> m_deferred;
-    std::unique_ptr<TString> m_next;
+    mutable const char* m_text = nullptr;
+    mutable uint32_t m_length = 0;
     bool m_marked = false;
+    mutable const DeferredText* m_deferred = nullptr;
+    TString* m_next = nullptr;
+    LineStore* m_store = nullptr;
+    // A head made on its own keeps its list's store.
+    std::unique_ptr<LineStore> m_ownStore;
 };
 
 // One packet's eleven summary columns.
@@ -152,6 +240,21 @@ public:
     TString* addLine(int list, const char* text);
     TString* addLine(int list, const std::string& text) { return addLine(list, text.c_str()); }
     TString* addLine(int list, std::shared_ptr<const DeferredText> text);
+    // A deferred line of type T built in the level's store; T derives from DeferredText.
+    // A T whose members need no destruction says so with a static kPlainLine, and is then
+    // never destroyed.
+    template <class T, class... Args>
+    TString* addDeferred(int list, Args&&... args)
+    {
+        if (list < Full || list > FullAndShort)
+            return nullptr;
+        if constexpr (requires { T::kPlainLine; })
+            return addStoredDeferred(list, m_store.place<T>(std::forward<Args>(args)...));
+        else
+            return addStoredDeferred(list, m_store.make<T>(std::forward<Args>(args)...));
+    }
+    // A copy of text that lives as long as the level, for deferred lines to point to.
+    const char* keepText(std::string_view text) { return m_store.copy(text.data(), text.size()); }
     void markLine(int list);
     void addShortForm(const char* piece);
 
@@ -168,9 +271,34 @@ public:
     TSummaryRow* row() const { return m_row; }
 
 private:
-    TString m_full;
-    TString m_short;
-    TString m_hex;
+    TString* addStoredDeferred(int list, const DeferredText* text)
+    {
+        switch (list) {
+        case Full: return m_fullTail = appendDeferred(m_fullTail, text);
+        case Short: return m_shortTail = appendDeferred(m_shortTail, text);
+        case Hex: return m_hexTail = appendDeferred(m_hexTail, text);
+        default:
+            m_shortTail = appendDeferred(m_shortTail, text);
+            return m_fullTail = appendDeferred(m_fullTail, text);
+        }
+    }
+    // Appends after the end of the list that tail belongs to; the new end.
+    TString* appendDeferred(TString* tail, const DeferredText* text)
+    {
+        if (!tail->hasText()) {
+            tail->m_text = nullptr;
+            tail->m_deferred = text;
+            return tail;
+        }
+        while (tail->m_next)
+            tail = tail->m_next;
+        return tail->m_next = m_store.place<TString>(&m_store, text);
+    }
+
+    LineStore m_store;
+    TString m_full{&m_store};
+    TString m_short{&m_store};
+    TString m_hex{&m_store};
     TString* m_fullTail = &m_full;
     TString* m_shortTail = &m_short;
     TString* m_hexTail = &m_hex;

@@ -34,6 +34,8 @@ struct FreeBlock {
 struct Lists {
     FreeBlock* heads[kClasses];
     uint32_t counts[kClasses];
+    FreeBlock* pages;
+    uint32_t pageCount;
     bool closed;
     bool reaped;
 };
@@ -55,6 +57,11 @@ struct Reaper {
             }
             l.counts[c] = 0;
         }
+        while (FreeBlock* b = l.pages) {
+            l.pages = b->next;
+            ::operator delete(b);
+        }
+        l.pageCount = 0;
     }
 };
 
@@ -103,6 +110,42 @@ inline void release(void* p, std::size_t size) noexcept
     }
 #else
     (void)size;
+#endif
+    ::operator delete(p);
+}
+
+// Pages of kPageSize octets, for the listing's line store; kept like the small blocks.
+constexpr std::size_t kPageSize = 4096;
+constexpr uint32_t kKeepPages = 64;
+
+inline void* allocatePage()
+{
+#ifndef ZR_POOL_DIRECT
+    Lists& l = t_lists;
+    if (FreeBlock* b = l.pages) {
+        l.pages = b->next;
+        --l.pageCount;
+        return b;
+    }
+#endif
+    return ::operator new(kPageSize);
+}
+
+inline void releasePage(void* p) noexcept
+{
+    if (!p)
+        return;
+#ifndef ZR_POOL_DIRECT
+    Lists& l = t_lists;
+    if (!l.closed && l.pageCount < kKeepPages) {
+        if (!l.reaped)
+            arm(l);
+        auto* b = static_cast<FreeBlock*>(p);
+        b->next = l.pages;
+        l.pages = b;
+        ++l.pageCount;
+        return;
+    }
 #endif
     ::operator delete(p);
 }

@@ -186,13 +186,22 @@ void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPositi
                          int mark)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string lead;
-    if (prefix)
-        lead = prefix;
-    else
-        lead.assign(std::size_t(5 + 2 * std::max(0, m_context->depth)), ' ');
-    if (lead.size() > 77)
-        throw TError(2, "C7 PDD -> addAsHex", "Remark message too long");
+    static constexpr std::size_t kLeadLimit = 77;
+    // The lead and the octets of one line, which ends before 70 characters or after one octet.
+    char line[kLeadLimit + 3 * 24 + 1];
+    std::size_t leadLength;
+    if (prefix) {
+        leadLength = std::strlen(prefix);
+        if (leadLength > kLeadLimit)
+            throw TError(2, "C7 PDD -> addAsHex", "Remark message too long");
+        std::memcpy(line, prefix, leadLength);
+    } else {
+        const int64_t blanks = 5 + 2 * int64_t(std::max(0, m_context->depth));
+        if (blanks > int64_t(kLeadLimit))
+            throw TError(2, "C7 PDD -> addAsHex", "Remark message too long");
+        leadLength = std::size_t(blanks);
+        std::memset(line, ' ', leadLength);
+    }
 
     int32_t octet = *bitPosition >> 3;
     *bitPosition = octet * 8;
@@ -204,28 +213,29 @@ void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPositi
         *bitPosition += count * 8;
         return;
     }
-    const std::size_t leadLength = lead.size();
-    std::string line = lead;
-    line.reserve(leadLength + 3 * 24);
+    std::size_t used = leadLength;
     int32_t onLine = 0;
     for (; count > 0; --count, ++octet) {
         // A whole octet reads the same in both bit orders.
         const uint8_t v = data[octet];
         *bitPosition += 8;
         const bool flush = int32_t(leadLength) + 3 * onLine + 6 >= 70;
-        line += kHex[v >> 4];
-        line += kHex[v & 15];
-        line += ' ';
+        line[used++] = kHex[v >> 4];
+        line[used++] = kHex[v & 15];
+        line[used++] = ' ';
         ++onLine;
         if (flush) {
+            line[used] = '\0';
             level->addLine(list, line);
             if (mark)
                 level->markLine(list);
-            line.assign(leadLength, ' ');
+            std::memset(line, ' ', leadLength);
+            used = leadLength;
             onLine = 0;
         }
     }
     if (onLine > 0) {
+        line[used] = '\0';
         level->addLine(list, line);
         if (mark)
             level->markLine(list);

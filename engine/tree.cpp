@@ -20,25 +20,53 @@ constexpr int kRemovedId = INT_MIN;
 
 CTree::CTree(TProtocol* protocol) : m_protocol(protocol) {}
 
-CTree::~CTree() = default;
+CTree::~CTree()
+{
+    for (int i = 0; i < m_count; ++i)
+        delete m_entries[i].branch;
+    if (m_ids != m_inlineIds) {
+        pool::release(m_ids, std::size_t(m_capacity) * sizeof(int));
+        pool::release(m_entries, std::size_t(m_capacity) * sizeof(Entry));
+    }
+}
+
+void CTree::grow()
+{
+    // Doubling up to the cap.
+    const int room = std::min(2 * m_capacity, kMaxEntries);
+    auto* ids = static_cast<int*>(pool::allocate(std::size_t(room) * sizeof(int)));
+    Entry* entries;
+    try {
+        entries = static_cast<Entry*>(pool::allocate(std::size_t(room) * sizeof(Entry)));
+    } catch (...) {
+        pool::release(ids, std::size_t(room) * sizeof(int));
+        throw;
+    }
+    std::copy(m_ids, m_ids + m_count, ids);
+    std::copy(m_entries, m_entries + m_count, entries);
+    if (m_ids != m_inlineIds) {
+        pool::release(m_ids, std::size_t(m_capacity) * sizeof(int));
+        pool::release(m_entries, std::size_t(m_capacity) * sizeof(Entry));
+    }
+    m_ids = ids;
+    m_entries = entries;
+    m_capacity = room;
+}
 
 int CTree::append(TComponent* component, int id, uint32_t value)
 {
     static constexpr const char* kFull = "Error adding element in CTREE: Array limits exceeded!";
-    const std::size_t n = m_ids.size();
-    if (n >= std::size_t(kMaxEntries))
+    const int n = m_count;
+    if (n >= kMaxEntries)
         throw TError(0, kInternal, kFull);
-    if (n == m_ids.capacity()) [[unlikely]] {
-        // Room for a typical layer at once, growing by doubling up to the cap.
-        const std::size_t room = n == 0 ? 24 : 2 * n;
-        m_ids.reserve(room);
-        m_entries.reserve(room);
-    }
-    m_ids.push_back(id);
-    m_entries.push_back(Entry{component, value, nullptr});
-    if (n + 1 >= std::size_t(kMaxEntries))
+    if (n == m_capacity)
+        grow();
+    m_ids[n] = id;
+    m_entries[n] = Entry{component, value, nullptr};
+    m_count = n + 1;
+    if (n + 1 >= kMaxEntries)
         throw TError(0, kInternal, kFull);
-    return int(n);
+    return n;
 }
 
 int CTree::AddComponent(int id, uint32_t value)
@@ -51,7 +79,7 @@ int CTree::AddComponent(int id, uint32_t value)
     return append(component, component->id(), value);
 }
 
-int CTree::AddComponent(TComponent* component, uint32_t value)
+int CTree::addComponentSlow(TComponent* component, uint32_t value)
 {
     if (!component)
         throw TError(0, kInternal,
@@ -65,15 +93,15 @@ int CTree::GetNextTreeIdById(int id, int index) const
 {
     if (id == kRemovedId || index < -1 || index >= count())
         return -1;
-    auto it = std::find(m_ids.begin() + (index + 1), m_ids.end(), id);
-    return it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin());
+    const int* it = std::find(idsBegin() + (index + 1), idsEnd(), id);
+    return it == idsEnd() ? -1 : static_cast<int>(it - m_ids);
 }
 
 int CTree::GetCountById(int id) const
 {
     if (id == kRemovedId)
         return 0;
-    return static_cast<int>(std::count(m_ids.begin(), m_ids.end(), id));
+    return static_cast<int>(std::count(idsBegin(), idsEnd(), id));
 }
 
 int32_t CTree::GetValueOfComponentByTreeId(int index) const
@@ -111,7 +139,7 @@ CTree* CTree::GetBranchById(int id) const { return GetBranchByTreeId(GetTreeIdBy
 
 CTree* CTree::GetBranchByTreeId(int index) const
 {
-    return validIndex(index) ? m_entries[static_cast<std::size_t>(index)].branch.get() : nullptr;
+    return validIndex(index) ? m_entries[static_cast<std::size_t>(index)].branch : nullptr;
 }
 
 CTree* CTree::newBranch(int index)
@@ -119,9 +147,10 @@ CTree* CTree::newBranch(int index)
     auto branch = std::make_unique<CTree>(m_protocol);
     branch->m_parent = this;
     branch->m_indexInParent = index;
-    auto& slot = m_entries[static_cast<std::size_t>(index)].branch;
-    slot = std::move(branch);
-    return slot.get();
+    CTree*& slot = m_entries[static_cast<std::size_t>(index)].branch;
+    delete slot;
+    slot = branch.release();
+    return slot;
 }
 
 CTree* CTree::CreateBranchByTreeId(int index)
@@ -135,9 +164,12 @@ CTree* CTree::CreateBranchById(int id)
 {
     int last = -1;
     if (id != kRemovedId) {
-        auto it = std::find(m_ids.rbegin(), m_ids.rend(), id);
-        if (it != m_ids.rend())
-            last = static_cast<int>(m_ids.rend() - it) - 1;
+        for (int i = m_count - 1; i >= 0; --i) {
+            if (m_ids[i] == id) {
+                last = i;
+                break;
+            }
+        }
     }
     if (last < 0)
         throw TError(0, kInternal, "CTree : cannot create branch");
@@ -150,7 +182,7 @@ void CTree::RemoveById(int id)
 {
     if (id == kRemovedId)
         return;
-    for (std::size_t i = 0; i < m_ids.size(); ++i) {
+    for (int i = 0; i < m_count; ++i) {
         if (m_ids[i] == id) {
             m_ids[i] = kRemovedId;
             m_entries[i].component = nullptr;
@@ -218,7 +250,7 @@ std::optional<std::string> CTree::GetDigitsByPath(std::span<const int> ids) cons
         return std::nullopt;
     std::string digits;
     const int id = ids.back();
-    for (std::size_t i = 0; i < t->m_ids.size(); ++i) {
+    for (int i = 0; i < t->m_count; ++i) {
         if (t->m_ids[i] != id)
             continue;
         const uint32_t v = t->m_entries[i].value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base.h"
+#include "component.h"
 #include "pool.h"
 
 #include <cstdint>
@@ -34,10 +35,20 @@ public:
     TProtocol* protocol() const { return m_protocol; }
     CTree* parent() const { return m_parent; }
     int indexInParent() const { return m_indexInParent; }
-    int count() const { return static_cast<int>(m_ids.size()); }
+    int count() const { return m_count; }
 
     int AddComponent(int id, uint32_t value);
-    int AddComponent(TComponent* component, uint32_t value);
+    int AddComponent(TComponent* component, uint32_t value)
+    {
+        const int n = m_count;
+        if (component && n < m_capacity && n + 1 < kMaxEntries) [[likely]] {
+            m_ids[n] = component->id();
+            m_entries[n] = Entry{component, value, nullptr};
+            m_count = n + 1;
+            return n;
+        }
+        return addComponentSlow(component, value);
+    }
 
     int GetTreeIdById(int id) const;
     int GetNextTreeIdById(int id, int index) const;
@@ -71,13 +82,20 @@ public:
     std::span<const uint8_t> rawOctets() const { return m_raw; }
 
 private:
+    // Entries own their branches.
     struct Entry {
         TComponent* component;
         uint32_t value;
-        std::unique_ptr<CTree> branch;
+        CTree* branch;
     };
+    // Entries a tree holds in itself before it takes storage from the pool.
+    static constexpr int kInlineEntries = 24;
 
+    int addComponentSlow(TComponent* component, uint32_t value);
     int append(TComponent* component, int id, uint32_t value);
+    void grow();
+    const int* idsBegin() const { return m_ids; }
+    const int* idsEnd() const { return m_ids + m_count; }
     bool validIndex(int index) const { return index >= 0 && index < count(); }
     // The tree the path's parts but the last lead to; null when absent.
     const CTree* walk(std::span<const int> ids) const;
@@ -86,10 +104,15 @@ private:
     TProtocol* m_protocol;
     CTree* m_parent = nullptr;
     int m_indexInParent = -1;
-    // Component ids beside the entries so that scans run over one dense array.
-    std::vector<int, pool::Allocator<int>> m_ids;
-    std::vector<Entry, pool::Allocator<Entry>> m_entries;
+    // Component ids beside the entries so that scans run over one dense array; both
+    // point into the tree itself until it outgrows kInlineEntries.
+    int* m_ids = m_inlineIds;
+    Entry* m_entries = m_inlineEntries;
+    int m_count = 0;
+    int m_capacity = kInlineEntries;
     std::vector<uint8_t> m_raw;
+    int m_inlineIds[kInlineEntries];
+    Entry m_inlineEntries[kInlineEntries];
 };
 
 } // namespace engine

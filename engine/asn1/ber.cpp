@@ -22,6 +22,8 @@ int64_t dataEnd(int32_t length) { return int64_t(length > 0 ? length : 0) * 8; }
 // "|tag code=..." under its indentation, rendered when first read.
 class HeaderLine final : public DeferredText {
 public:
+    static constexpr bool kPlainLine = true;
+
     HeaderLine(int32_t depth, int32_t tag, int form, int cls, uint32_t length)
         : m_depth(depth), m_tag(tag), m_form(form), m_class(cls), m_length(length)
     {
@@ -40,17 +42,17 @@ private:
     uint32_t m_length;
 };
 
+// text lives as long as the listing.
 class IndentedLine final : public DeferredText {
 public:
-    IndentedLine(int32_t depth, std::shared_ptr<const std::string> text)
-        : m_depth(depth), m_text(std::move(text))
-    {
-    }
-    std::string render() const override { return berIndent(m_depth) + *m_text; }
+    static constexpr bool kPlainLine = true;
+
+    IndentedLine(int32_t depth, const char* text) : m_depth(depth), m_text(text) {}
+    std::string render() const override { return berIndent(m_depth) + m_text; }
 
 private:
     int32_t m_depth;
-    std::shared_ptr<const std::string> m_text;
+    const char* m_text;
 };
 
 } // namespace
@@ -69,13 +71,9 @@ const char* TBerItem::classText(int cls)
 
 const char* TBerItem::formText(int form) { return form == Constructed ? "constr" : "prim"; }
 
-int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
-                             int32_t* position, LevelMessage* level)
+void TBerItem::readLongHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
+                              int32_t* position)
 {
-    const int32_t start = *position;
-    m_bad = m_cut = m_indefinite = false;
-    m_length = 0;
-    m_lengthRead = 0;
     const uint32_t first = readOctet(protocol, data, length, position);
     m_tag = int32_t(first & 0x1F);
     m_form = int((first >> 5) & 1);
@@ -109,6 +107,28 @@ int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t l
             m_lengthRead = v;
         }
     }
+}
+
+int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
+                             int32_t* position, LevelMessage* level)
+{
+    const int32_t start = *position;
+    m_bad = m_cut = m_indefinite = false;
+    m_length = 0;
+    m_lengthRead = 0;
+    // The usual header, a low tag and a short length in two whole octets, read directly.
+    const int32_t at = start >> 3;
+    if (start >= 0 && (start & 7) == 0 && int64_t(at) + 2 <= int64_t(length) &&
+        (data[at] & 0x1F) != 31 && !(data[at + 1] & 0x80)) {
+        const uint32_t first = data[at];
+        m_tag = int32_t(first & 0x1F);
+        m_form = int((first >> 5) & 1);
+        m_class = int((first >> 6) & 3);
+        m_lengthRead = data[at + 1];
+        *position = start + 16;
+    } else {
+        readLongHeader(protocol, data, length, position);
+    }
     if (!m_bad) {
         const int64_t left = std::max<int64_t>(0, dataEnd(length) - *position) / 8;
         if (int64_t(m_lengthRead) > left) {
@@ -119,9 +139,8 @@ int32_t TBerItem::readHeader(TProtocol* protocol, const uint8_t* data, int32_t l
         }
     }
     if (level) {
-        level->addLine(LevelMessage::Full,
-                       std::make_shared<HeaderLine>(protocol->context()->depth, m_tag, m_form,
-                                                    m_class, m_lengthRead));
+        level->addDeferred<HeaderLine>(LevelMessage::Full, protocol->context()->depth, m_tag,
+                                       m_form, m_class, m_lengthRead);
         if (m_cut) {
             level->addLine(LevelMessage::FullAndShort, "Error: Message too short!");
             level->markLine(LevelMessage::FullAndShort);
@@ -222,8 +241,8 @@ namespace detail {
 
 void addIndentedLine(LevelMessage* level, int32_t depth, std::shared_ptr<const std::string> text)
 {
-    if (level)
-        level->addLine(LevelMessage::Full, std::make_shared<IndentedLine>(depth, std::move(text)));
+    if (level && text)
+        level->addDeferred<IndentedLine>(LevelMessage::Full, depth, level->keepText(*text));
 }
 
 BerContextGuard::BerContextGuard(TProtocol* protocol)

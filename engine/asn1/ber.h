@@ -66,6 +66,9 @@ public:
 private:
     int32_t dump(TProtocol* protocol, const uint8_t* data, int32_t length, int32_t* position,
                  LevelMessage* level, int expectedForm, int64_t end, int nesting);
+    // Tag and length octets in any form, through the protocol's reader.
+    void readLongHeader(TProtocol* protocol, const uint8_t* data, int32_t length,
+                        int32_t* position);
 
     int m_class;
     int m_form;

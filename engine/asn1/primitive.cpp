@@ -10,24 +10,32 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 
-// A value line, rendered when first read.
+const char* tableText(const StrCond* table, uint32_t value)
+{
+    int isError = 0;
+    const char* t = table ? table->find(value, &isError) : nullptr;
+    return t ? t : "Unknown value";
+}
+
+// A value line, rendered when first read; label and table text live as long as the listing.
 class ValueLine final : public DeferredText {
 public:
-    ValueLine(int32_t depth, std::shared_ptr<const std::string> label, int format, uint32_t value,
-              std::shared_ptr<const StrCond> table)
-        : m_depth(depth), m_label(std::move(label)), m_format(format), m_value(value),
-          m_table(std::move(table))
+    static constexpr bool kPlainLine = true;
+
+    ValueLine(int32_t depth, const char* label, int format, uint32_t value, const char* text)
+        : m_depth(depth), m_label(label), m_format(format), m_value(value), m_tableText(text)
     {
     }
     std::string render() const override
     {
         std::string line = berIndent(m_depth);
-        line += *m_label;
+        line += m_label;
         line += ' ';
         switch (m_format) {
         case TPrimitive::Dec:
@@ -39,7 +47,7 @@ public:
             line += " Hex";
             break;
         case TPrimitive::String:
-            line += tableText(m_table.get(), m_value);
+            line += m_tableText;
             line += ' ';
             appendHexDigits(line, m_value, 1);
             line += " Hex";
@@ -48,19 +56,13 @@ public:
         }
         return line;
     }
-    static const char* tableText(const StrCond* table, uint32_t value)
-    {
-        int isError = 0;
-        const char* t = table ? table->find(value, &isError) : nullptr;
-        return t ? t : "Unknown value";
-    }
 
 private:
     int32_t m_depth;
-    std::shared_ptr<const std::string> m_label;
+    const char* m_label;
     int m_format;
     uint32_t m_value;
-    std::shared_ptr<const StrCond> m_table;
+    const char* m_tableText;
 };
 
 } // namespace
@@ -133,21 +135,30 @@ int32_t TPrimitive::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
             return 1;
         }
         int32_t pos = contentStart;
-        const std::string prefix = berIndent(ctx->depth) + *m_label + " ";
-        p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix.c_str(), 0);
+        // The indentation, the label and a blank. A lead cut here is still longer than
+        // addAsHex takes, so it is refused as the whole one would be.
+        char prefix[96];
+        std::size_t used = std::size_t(5 + 2 * std::min(std::max(0, ctx->depth), 40));
+        std::memset(prefix, ' ', used);
+        used += m_label->copy(prefix + used, sizeof prefix - 2 - used);
+        prefix[used++] = ' ';
+        prefix[used] = '\0';
+        p->addAsHex(data, length, &pos, n, level, LevelMessage::Full, prefix, 0);
     } else {
         // Whole octets, first octet most significant, in either bit order.
         const uint32_t value = readBitsMsb(data, length, contentStart, 8 * n);
         if (tree)
             tree->AddComponent(this, value);
         if (level) {
-            level->addLine(LevelMessage::Full,
-                           std::make_shared<ValueLine>(ctx->depth, m_label, m_format, value, m_table));
+            const char* text =
+                m_format == String ? level->keepText(tableText(m_table.get(), value)) : "";
+            level->addDeferred<ValueLine>(LevelMessage::Full, ctx->depth,
+                                          level->keepText(*m_label), m_format, value, text);
             if (m_column >= 0) {
                 switch (m_format) {
                 case Dec: appendDecimal(piece, value); break;
                 case Hex: appendHexDigits(piece, value, 1); break;
-                case String: piece = ValueLine::tableText(m_table.get(), value); break;
+                case String: piece = tableText(m_table.get(), value); break;
                 default: break;
                 }
             }

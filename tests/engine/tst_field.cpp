@@ -285,6 +285,25 @@ private slots:
         QVERIFY(!good.level.isMarked());
     }
 
+    void tableTextOutlivesField()
+    {
+        TSummaryRow row;
+        LevelMessage level(&row);
+        {
+            TProtocol protocol("P", 1, "P", nullptr, nullptr);
+            auto f = std::make_unique<Field>(&protocol, spec(3, 8, "Cause"));
+            f->setValueTable(table(2, "Normal clearing"));
+            Field* field = f.get();
+            protocol.AddComponent(std::move(f));
+            const uint8_t frame[] = {2};
+            int32_t position = 0;
+            CTree tree(&protocol);
+            field->decode(frame, 1, &position, &level, &tree, nullptr);
+        }
+        QCOMPARE(toList(enginetest::levelLines(&level, 0)),
+                 QStringList{"      0 00000010 Cause......................... Normal clearing"});
+    }
+
     void wrappedLineMarked()
     {
         auto attrs = TAttribute::withExpression(TAttribute::Error, std::make_unique<TConstExpr>(1));

@@ -55,6 +55,8 @@ private slots:
     void layerFind();
     void layerTrees();
     void longLevelDestroyed();
+    void linesLongerThanAPage();
+    void standaloneListHoldsItsTexts();
 };
 
 void TstListing::titles_data()
@@ -341,6 +343,34 @@ void TstListing::longLevelDestroyed()
         l = l->nextLevel();
     QCOMPARE(QByteArray(level->list(2)->getNext()->getText()), QByteArray("0"));
     level.reset();
+}
+
+void TstListing::linesLongerThanAPage()
+{
+    Listing l;
+    const std::string longLine(9000, 'x');
+    l.level.addLine(0, "before");
+    l.level.addLine(3, longLine);
+    l.level.addLine(0, deferFormat("%s|", longLine.c_str()));
+    l.level.addLine(0, "after");
+    const QString x = QString::fromStdString(longLine);
+    QCOMPARE(l.full(), (QStringList{"before", x, x + "|", "after"}));
+    QCOMPARE(l.shortForm(), QStringList{x});
+    QCOMPARE(l.level.list(0)->getNext()->getNext()->length(), int32_t(9001));
+}
+
+void TstListing::standaloneListHoldsItsTexts()
+{
+    auto head = std::make_unique<TString>(deferFormat("%d Dec", 300));
+    std::string text = "appended";
+    TString* second = head->append(text.c_str());
+    head->append(deferFormat("%s", text.c_str()));
+    text.assign(text.size(), '#');
+    second->seTString("replaced");
+    QCOMPARE(lines(head.get()), (QStringList{"300 Dec", "replaced", "appended"}));
+    TString empty;
+    QCOMPARE(empty.append(deferFormat("%u", 7u)), &empty);
+    QCOMPARE(QByteArray(empty.getText()), QByteArray("7"));
 }
 
 QTEST_APPLESS_MAIN(TstListing)
