@@ -58,6 +58,7 @@ private slots:
     void loadFailure();
     void bindingErrors();
     void noIsupProtocol();
+    void noMtp2Protocol();
     void infoFieldLists();
 
     void fieldKeys();
@@ -276,6 +277,33 @@ void TestIsupFront::noIsupProtocol()
     QVERIFY(d->filter());
     decode(*d, isupFrame(iam(1, "12")));
     QCOMPARE(d->highlight(), 0ul);
+}
+
+// An MTP2 variant whose file declares no protocol 0: every frame is marked, and with the
+// filter on the decision's "MTP2 Not Loaded" fails the frame inside decode.
+void TestIsupFront::noMtp2Protocol()
+{
+    Codec::SubsystemCollection c;
+    addVariant(c, "MTP2", "MTP2", dataFile("isup_mtp3.db"));
+    addVariant(c, "MTP3", "MTP3", dataFile("isup_mtp3.db"));
+    addVariant(c, "ISUP", "ISUP", dataFile("isup_front.db"));
+    const IsupCodecInfo info(&c);
+    const auto d = decoderFor(info);
+    QVERIFY2(d->isReady(), qPrintable(d->errorMessage()));
+
+    for (const QByteArray& frame : {fisu(), isupFrame(iam(1, "123"))}) {
+        d->filter()->enabled = false;
+        QVERIFY(!decode(*d, frame));
+        QVERIFY(d->filterPassed());
+        QVERIFY(d->getAllAsText().contains(QStringLiteral("Sorry. MTP2 not currently supported.")));
+        QCOMPARE(d->getField(3), QStringLiteral("-"));
+        QCOMPARE(d->getField(2), QStringLiteral(""));
+
+        d->filter()->enabled = true;
+        QVERIFY(!decode(*d, frame));
+        QVERIFY(!d->filterPassed());
+        QVERIFY(!d->lastDecodeOk());
+    }
 }
 
 void TestIsupFront::infoFieldLists()
