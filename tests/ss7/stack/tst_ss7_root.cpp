@@ -3,6 +3,7 @@
 
 #include "ccs7.h"
 #include "ss7protocols.h"
+#include "stackfixture.h"
 
 #include "asn1/ber.h"
 #include "asn1/primitive.h"
@@ -29,35 +30,11 @@ using engine::CTree;
 using engine::LevelMessage;
 using engine::TLayerNode;
 using ss7::CCS7;
+using ss7test::descriptionPath;
+using ss7test::octets;
+using ss7test::rootWith;
 
 namespace {
-
-QString descriptionPath(const QString& name)
-{
-    if (name == "mtp2")
-        return QStringLiteral(SS7_DESCRIPTIONS "mtp2.db");
-    return QStringLiteral(SS7_TEST_DATA "stack_%1.db").arg(name);
-}
-
-std::unique_ptr<CCS7> rootWith(const QStringList& names)
-{
-    auto root = std::make_unique<CCS7>();
-    for (const QString& n : names) {
-        try {
-            engine::LoadDB(descriptionPath(n).toUtf8().constData(), root.get(), 0, nullptr);
-        } catch (const engine::TError& e) {
-            qWarning("%s: %s / %s", qPrintable(n), e.where(), e.what());
-            return nullptr;
-        }
-    }
-    return root;
-}
-
-std::vector<uint8_t> octets(const char* hex)
-{
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return std::vector<uint8_t>(b.begin(), b.end());
-}
 
 // One decode with its listing, trees and layer tree.
 struct Decoded {
