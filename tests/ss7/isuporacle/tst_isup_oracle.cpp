@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "PcapReader.h"
 #include "TsharkRunner.h"
+#include "installedcodec.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
@@ -113,14 +114,9 @@ void TestIsupOracle::initTestCase()
 {
     // The oracle is part of the suite: a missing tshark is a failure, not a skip.
     QVERIFY2(m_tshark.isAvailable(), "tshark not found on PATH (./run.sh installs it)");
-    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
-    QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
-    const Codec::CodecInfo* info =
-        (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
-    QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
-    m_decoder.reset(info->newDecoder());
-    QVERIFY(m_decoder);
-    QVERIFY2(m_decoder->isReady(), qPrintable(m_decoder->errorMessage()));
+    QString why;
+    m_decoder = installedIsupDecoder(&why);
+    QVERIFY2(m_decoder, qPrintable(why));
 }
 
 std::optional<QList<bool>> TestIsupOracle::cleanInTshark(const QString& pcapPath)

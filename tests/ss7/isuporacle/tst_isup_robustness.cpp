@@ -8,6 +8,7 @@
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
+#include "installedcodec.h"
 #include "isupframes.h"
 #include "mtpfixture.h"
 
@@ -36,13 +37,9 @@ private:
 
 void TestIsupRobustness::initTestCase()
 {
-    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
-    QVERIFY2(Codec::CollectionRegister::collection, qPrintable(Codec::CollectionRegister::dlerror));
-    const Codec::CodecInfo* info =
-        (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")];
-    QVERIFY2(info, qPrintable(Codec::CollectionRegister::dlerror));
-    m_decoder.reset(info->newDecoder());
-    QVERIFY(m_decoder && m_decoder->isReady());
+    QString why;
+    m_decoder = installedIsupDecoder(&why);
+    QVERIFY2(m_decoder, qPrintable(why));
     Codec::Decoder::Filter* filter = m_decoder->filter();
     QVERIFY(filter);
     filter->enabled = true;
