@@ -301,14 +301,8 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
                         line.assign(wrapColumn, ' ');
                     }
                 }
-                if (m_shortForm) {
-                    std::string shortPiece = "|";
-                    shortPiece += m_name;
-                    shortPiece += " = ";
-                    appendHex(shortPiece, value, 1);
-                    shortPiece += " Hex|";
-                    level->addShortForm(shortPiece.c_str());
-                }
+                if (m_shortForm)
+                    addShortPiece(level, value);
             }
             *bitPosition = position + m_width;
         }
@@ -338,6 +332,37 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
             level->row()->setFieldError(0);
     }
     return int32_t(m_value);
+}
+
+// "|<name> = <value in hex> Hex|" on the level's short form.
+void Field::addShortPiece(LevelMessage* level, uint32_t value) const
+{
+    char buffer[160];
+    const std::size_t nameLength = m_name.size();
+    if (nameLength + 16 > sizeof buffer) {
+        std::string piece = "|";
+        piece += m_name;
+        piece += " = ";
+        appendHex(piece, value, 1);
+        piece += " Hex|";
+        level->addShortForm(piece.data(), piece.size());
+        return;
+    }
+    char* out = buffer;
+    *out++ = '|';
+    std::memcpy(out, m_name.data(), nameLength);
+    out += nameLength;
+    std::memcpy(out, " = ", 3);
+    out += 3;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    int shift = 28;
+    while (shift > 0 && ((value >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = kDigits[(value >> shift) & 0xF];
+    std::memcpy(out, " Hex|", 5);
+    out += 5;
+    level->addShortForm(buffer, std::size_t(out - buffer));
 }
 
 void Field::write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const

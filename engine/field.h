@@ -59,6 +59,7 @@ private:
     // Every case the short paths of decode leave: attributes, tables, columns, short forms.
     int32_t decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
                           LevelMessage* level, CTree* tree, const TAttribute* attributes);
+    void addShortPiece(LevelMessage* level, uint32_t value) const;
     void write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const;
 
     int32_t m_width;

@@ -197,6 +197,8 @@ public:
     static constexpr std::size_t kColumnLimit = 159;
 
     TSummaryRow();
+    // Back to the initial texts, keeping the columns' storage.
+    void reset();
 
     // Null outside 0-10.
     const char* getColumn(int n) const;
@@ -232,13 +234,17 @@ public:
     LevelMessage& operator=(const LevelMessage&) = delete;
 
     void setTitle(const char* layerName);
-    const char* title() const { return m_title ? m_title->c_str() : nullptr; }
+    const char* title() const { return m_title; }
 
     LevelMessage* nextLevel();
     LevelMessage* next() const { return m_next.get(); }
 
     TString* addLine(int list, const char* text);
     TString* addLine(int list, const std::string& text) { return addLine(list, text.c_str()); }
+    // The same for n characters of text (no NUL needed).
+    TString* addText(int list, const char* text, std::size_t n);
+    // A line of blanks followed by text, built in place.
+    TString* addIndented(int list, std::size_t blanks, std::string_view prefix, std::string_view text);
     TString* addLine(int list, std::shared_ptr<const DeferredText> text);
     // A deferred line of type T built in the level's store; T derives from DeferredText.
     // A T whose members need no destruction says so with a static kPlainLine, and is then
@@ -257,6 +263,7 @@ public:
     const char* keepText(std::string_view text) { return m_store.copy(text.data(), text.size()); }
     void markLine(int list);
     void addShortForm(const char* piece);
+    void addShortForm(const char* piece, std::size_t n);
 
     const char* getColumn(int n) const;
     void setColumn(int n, const char* text);
@@ -271,6 +278,7 @@ public:
     TSummaryRow* row() const { return m_row; }
 
 private:
+    TString* appendToList(int list, const char* stored, uint32_t length);
     TString* addStoredDeferred(int list, const DeferredText* text)
     {
         switch (list) {
@@ -302,7 +310,11 @@ private:
     TString* m_fullTail = &m_full;
     TString* m_shortTail = &m_short;
     TString* m_hexTail = &m_hex;
-    std::optional<std::string> m_title;
+    const char* m_title = nullptr;
+    uint32_t m_titleLength = 0;
+    // The short list's last line while addShortForm may still extend it in place: a
+    // store block of kShortFormWidth + 1 characters that no other line shares.
+    char* m_shortLine = nullptr;
     bool m_marked = false;
     std::unique_ptr<LevelMessage> m_next;
     TSummaryRow* m_row;

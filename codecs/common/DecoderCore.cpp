@@ -85,7 +85,11 @@ void DecoderCore::decodeFrame(const void* data, unsigned length)
 {
     if (length > static_cast<unsigned>(INT32_MAX))
         throw engine::TError(0, "DecoderCore :: decodeFrame", "Invalid arguments");
-    m_summaryRow = std::make_unique<engine::TSummaryRow>();
+    // The row is reused, so that its columns keep their storage from frame to frame.
+    if (m_summaryRow)
+        m_summaryRow->reset();
+    else
+        m_summaryRow = std::make_unique<engine::TSummaryRow>();
     m_levelChain = std::make_unique<engine::LevelMessage>(m_summaryRow.get());
     engine::CTree* output = nullptr;
     engine::TLayerNode* layers = nullptr;
@@ -114,7 +118,6 @@ void DecoderCore::cleanFrame()
 {
     m_layerTree.reset();
     m_levelChain.reset();
-    m_summaryRow.reset();
     m_outputTree = nullptr;
     m_error = QString();
 }

@@ -137,8 +137,8 @@ protected:
     // A frame that threw: result, last-decode-ok and verdict false.
     bool failDecode();
 
-    // Frees the layer tree, the level chain and the summary row, resets the output
-    // tree and sets the error text to null.
+    // Frees the layer tree and the level chain (the summary row is kept for the next
+    // frame), resets the output tree and sets the error text to null.
     void cleanFrame();
 
     engine::TLayerNode* findLayer(int key) const;
