@@ -219,6 +219,18 @@ void TSummaryRow::setColumn(int n, const char* text)
     m_columns[static_cast<std::size_t>(n)].assign(text, size);
 }
 
+void TSummaryRow::setColumnParts(int n, bool append, std::string_view a, std::string_view b)
+{
+    if (n < 0 || n >= kColumns)
+        return;
+    std::string& column = m_columns[static_cast<std::size_t>(n)];
+    if (!append)
+        column.clear();
+    column.append(a);
+    column.append(b);
+    cutText(column, kColumnLimit);
+}
+
 void TSummaryRow::setColumn(int n, std::string text)
 {
     if (n < 0 || n >= kColumns)
@@ -240,6 +252,10 @@ void LevelMessage::setTitle(const char* layerName)
 {
     if (!layerName || !*layerName)
         return;
+    if (m_silent) {
+        m_shortHasLine = true;
+        return;
+    }
     if (!m_title) {
         const std::size_t n = std::strlen(layerName);
         m_title = m_store.copy(layerName, n);
@@ -255,8 +271,10 @@ void LevelMessage::setTitle(const char* layerName)
 
 LevelMessage* LevelMessage::nextLevel()
 {
-    if (!m_next)
+    if (!m_next) {
         m_next = std::make_unique<LevelMessage>(m_row);
+        m_next->m_silent = m_silent;
+    }
     return m_next.get();
 }
 
@@ -281,6 +299,10 @@ TString* LevelMessage::addText(int list, const char* text, std::size_t n)
 {
     if (!text || list < Full || list > FullAndShort)
         return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
     return appendToList(list, m_store.copy(text, n), uint32_t(n));
 }
 
@@ -289,6 +311,10 @@ TString* LevelMessage::addIndented(int list, std::size_t blanks, std::string_vie
 {
     if (list < Full || list > FullAndShort)
         return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
     const std::size_t n = blanks + prefix.size() + text.size();
     auto* out = static_cast<char*>(m_store.allocate(n + 1, 1));
     std::memset(out, ' ', blanks);
@@ -316,12 +342,18 @@ TString* LevelMessage::addLine(int list, std::shared_ptr<const DeferredText> tex
 {
     if (!text || list < Full || list > FullAndShort)
         return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
     return addStoredDeferred(list, m_full.hold(std::move(text)));
 }
 
 void LevelMessage::markLine(int list)
 {
     m_marked = true;
+    if (m_silent)
+        return;
     auto markTail = [](TString* tail) {
         if (tail->hasText())
             tail->mark();
@@ -340,7 +372,7 @@ void LevelMessage::markLine(int list)
 
 void LevelMessage::addShortForm(const char* piece)
 {
-    if (!m_shortTail->hasText())
+    if (m_silent ? !m_shortHasLine : !m_shortTail->hasText())
         throw TError(0, "LevelMessage -> addShortForm", "Operation with NULL pointer");
     if (!piece)
         return;
@@ -349,9 +381,9 @@ void LevelMessage::addShortForm(const char* piece)
 
 void LevelMessage::addShortForm(const char* piece, std::size_t n)
 {
-    if (!m_shortTail->hasText())
+    if (m_silent ? !m_shortHasLine : !m_shortTail->hasText())
         throw TError(0, "LevelMessage -> addShortForm", "Operation with NULL pointer");
-    if (!piece)
+    if (!piece || m_silent)
         return;
     TString* tail = m_shortTail;
     const std::size_t current = std::size_t(tail->length());

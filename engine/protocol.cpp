@@ -209,8 +209,10 @@ void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPositi
     int32_t count = octetCount == -1 ? available : std::clamp<int32_t>(octetCount, 0, available);
     if (count <= 0)
         return;
-    if (!level) {
+    if (!level || level->silent()) {
         *bitPosition += count * 8;
+        if (level && mark)
+            level->markLine(list);
         return;
     }
     std::size_t used = leadLength;

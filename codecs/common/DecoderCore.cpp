@@ -91,6 +91,11 @@ void DecoderCore::decodeFrame(const void* data, unsigned length)
     else
         m_summaryRow = std::make_unique<engine::TSummaryRow>();
     m_levelChain = std::make_unique<engine::LevelMessage>(m_summaryRow.get());
+    if (m_lazyListing) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_frame.assign(bytes, bytes + length);
+        m_levelChain->setSilent(true);
+    }
     engine::CTree* output = nullptr;
     engine::TLayerNode* layers = nullptr;
     // Decode hands out the layer tree only when it returns; the caller owns it.
@@ -118,6 +123,8 @@ void DecoderCore::cleanFrame()
 {
     m_layerTree.reset();
     m_levelChain.reset();
+    m_listing.reset();
+    m_listingBuilt = false;
     m_outputTree = nullptr;
     m_error = QString();
 }
@@ -133,6 +140,31 @@ QString DecoderCore::column(int n) const
         return QString();
     const char* text = m_levelChain->getColumn(n);
     return text ? QString::fromUtf8(text) : QString();
+}
+
+const engine::LevelMessage* DecoderCore::listing() const
+{
+    if (!m_levelChain || !m_lazyListing)
+        return m_levelChain.get();
+    if (!m_listingBuilt) {
+        m_listingBuilt = true;
+        if (m_listingRow)
+            m_listingRow->reset();
+        else
+            m_listingRow = std::make_unique<engine::TSummaryRow>();
+        m_listing = std::make_unique<engine::LevelMessage>(m_listingRow.get());
+        engine::CTree* output = nullptr;
+        engine::TLayerNode* layers = nullptr;
+        // The same decode as the first one; a frame that threw there throws at the same
+        // place here, and its listing is the part made before.
+        try {
+            m_root->Decode(m_frame.data(), static_cast<int32_t>(m_frame.size()), m_listing.get(),
+                           &output, nullptr, &layers);
+        } catch (...) {
+        }
+        std::unique_ptr<engine::TLayerNode> drop(layers);
+    }
+    return m_listing.get();
 }
 
 const char* DecoderCore::levelTitle(const engine::LevelMessage& level)
@@ -153,10 +185,11 @@ void DecoderCore::appendLevelLines(const engine::LevelMessage& level, QString& t
 
 QString DecoderCore::getAllAsText() const
 {
-    if (!m_levelChain)
+    const engine::LevelMessage* chain = listing();
+    if (!chain)
         return QString();
     QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
+    for (const engine::LevelMessage* level = chain; level; level = level->next()) {
         text += QLatin1String("Layer: ");
         appendLevelLines(*level, text);
     }
@@ -177,7 +210,7 @@ QString DecoderCore::getTextBySubsystem(const QString& subsystem) const
         return QString();
     const QByteArray title = spec->title().toUtf8();
     QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
+    for (const engine::LevelMessage* level = listing(); level; level = level->next()) {
         const char* first = levelTitle(*level);
         if (!first || title != first)
             continue;
