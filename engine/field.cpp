@@ -266,6 +266,10 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
                                                   text ? level->keepText(text) : nullptr);
                     if (err)
                         level->markLine(LevelMessage::Full);
+                } else if (level->silent()) {
+                    // The line is never read; only its mark, set on the last value.
+                    if (i == count && err)
+                        level->markLine(LevelMessage::Full);
                 } else {
                     if (!headBuilt) {
                         line = fieldLineHead(proto->bitOrder(), depth, position, m_width,

@@ -261,7 +261,8 @@ void LevelMessage::setTitle(const char* layerName)
         m_title = m_store.copy(layerName, n);
         m_titleLength = uint32_t(n);
     }
-    // Stored texts are never written, so the lists share the title's copy.
+    // Only addShortForm writes stored texts, in blocks of its own, so the lists share
+    // the title's copy.
     static constexpr char kBlanks[] = "     ";
     m_fullTail = m_fullTail->appendStored(m_title, m_titleLength);
     m_shortTail = m_shortTail->appendStored(m_title, m_titleLength);
