@@ -324,7 +324,7 @@ int32_t TContainer::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
         proto->setBitOrder(m_bitOrder);
     ctx->depth += m_indent;
     detail::BranchOf b(this, tree);
-    if (level && m_heading && !m_text.empty())
+    if (level && m_heading && !m_text.empty() && !level->silent())
         heading(level, true);
     LevelMessage* current = level;
     for (const Part& part : m_parts) {
