@@ -139,7 +139,14 @@ QString DecoderCore::column(int n) const
     if (!m_levelChain)
         return QString();
     const char* text = m_levelChain->getColumn(n);
-    return text ? QString::fromUtf8(text) : QString();
+    if (!text)
+        return QString();
+    // The initial texts come from static data, without a heap block.
+    if (text[0] == '\0')
+        return QStringLiteral("");
+    if (text[0] == '-' && text[1] == '\0')
+        return QStringLiteral("-");
+    return QString::fromUtf8(text);
 }
 
 const engine::LevelMessage* DecoderCore::listing() const
