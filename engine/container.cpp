@@ -300,12 +300,9 @@ void TConstructed::addSubcomponent(int componentId, std::unique_ptr<TAttribute> 
 void TConstructed::heading(LevelMessage* level, bool emptyLineBefore) const
 {
     if (emptyLineBefore)
-        level->addLine(LevelMessage::Full, "");
+        level->addText(LevelMessage::Full, "", 0);
     const int32_t depth = protocol()->context()->depth;
-    std::string line(std::size_t(5 + (depth > 0 ? depth : 0)), ' ');
-    line += "-- ";
-    line += m_text;
-    level->addLine(LevelMessage::Full, line);
+    level->addIndented(LevelMessage::Full, std::size_t(5 + (depth > 0 ? depth : 0)), "-- ", m_text);
 }
 
 TContainer::TContainer(TProtocol* protocol, std::string text, int id, bool headingFlag,
@@ -327,7 +324,7 @@ int32_t TContainer::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
         proto->setBitOrder(m_bitOrder);
     ctx->depth += m_indent;
     detail::BranchOf b(this, tree);
-    if (level && m_heading && !m_text.empty())
+    if (level && m_heading && !m_text.empty() && !level->silent())
         heading(level, true);
     LevelMessage* current = level;
     for (const Part& part : m_parts) {

@@ -209,6 +209,8 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
         *bitPosition = position + m_width;
         return int32_t(m_value);
     }
+    if (!multiple)
+        return decodeOne(data, length, bitPosition, level, tree, error);
     const bool single = multiple && multiple->singleString();
     const char* separator = multiple ? multiple->separator().c_str() : "";
 
@@ -264,6 +266,10 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
                                                   text ? level->keepText(text) : nullptr);
                     if (err)
                         level->markLine(LevelMessage::Full);
+                } else if (level->silent()) {
+                    // The line is never read; only its mark, set on the last value.
+                    if (i == count && err)
+                        level->markLine(LevelMessage::Full);
                 } else {
                     if (!headBuilt) {
                         line = fieldLineHead(proto->bitOrder(), depth, position, m_width,
@@ -301,36 +307,14 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
                         line.assign(wrapColumn, ' ');
                     }
                 }
-                if (m_shortForm) {
-                    std::string shortPiece = "|";
-                    shortPiece += m_name;
-                    shortPiece += " = ";
-                    appendHex(shortPiece, value, 1);
-                    shortPiece += " Hex|";
-                    level->addShortForm(shortPiece.c_str());
-                }
+                if (m_shortForm)
+                    addShortPiece(level, value);
             }
             *bitPosition = position + m_width;
         }
     }
-    if (level && m_column >= 0) {
-        const char* current = level->getColumn(m_column);
-        if (current) {
-            std::string_view prefix(m_columnText);
-            if (current[0] == '\0' && !prefix.empty() && prefix.front() == ' ')
-                prefix.remove_prefix(1);
-            if (m_columnMode == 0) {
-                std::string text(current);
-                text += prefix;
-                text += item;
-                level->setColumn(m_column, text.c_str());
-            } else if (m_columnMode == 1) {
-                std::string text(prefix);
-                text += item;
-                level->setColumn(m_column, text.c_str());
-            }
-        }
-    }
+    if (level && m_column >= 0)
+        writeColumn(level, item);
     if (level && m_format == String && count > 0) {
         if (tableError)
             level->markLine(LevelMessage::Full);
@@ -338,6 +322,131 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
             level->row()->setFieldError(0);
     }
     return int32_t(m_value);
+}
+
+// One value with a listing: a table text, a column or a short form, no repetition.
+int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                         LevelMessage* level, CTree* tree, const TExpression* error)
+{
+    const int32_t position = *bitPosition;
+    if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
+        level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+        level->markLine(LevelMessage::FullAndShort);
+        return 0;
+    }
+    TProtocol* proto = protocol();
+    const int32_t depth = proto->context()->depth;
+    const uint32_t value = proto->readBits(data, length, position, m_width);
+    m_value = value;
+    if (tree)
+        tree->AddComponent(this, value);
+    const bool err = error && error->evaluate(tree) != 0;
+    const char* text = nullptr;
+    int tableError = 0;
+    TSummaryRow* row = level->row();
+    if (m_format == String) {
+        if (!m_table)
+            throw TError(0, "Codec internal error", "StrCond NULL");
+        text = m_table->find(value, &tableError);
+        if (row)
+            row->setFieldError(tableError);
+        if (!text)
+            text = "Unknown value";
+    }
+    std::string_view item;
+    char digits[16];
+    if (m_column >= 0) {
+        switch (m_format) {
+        case Dec: {
+            const auto r = std::to_chars(digits, digits + sizeof digits, value);
+            item = std::string_view(digits, std::size_t(r.ptr - digits));
+            break;
+        }
+        case Hex: {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            char* out = digits;
+            int shift = 28;
+            while (shift > 4 && ((value >> shift) & 0xF) == 0)
+                shift -= 4;
+            for (; shift >= 0; shift -= 4)
+                *out++ = kDigits[(value >> shift) & 0xF];
+            item = std::string_view(digits, std::size_t(out - digits));
+            break;
+        }
+        case String: item = text; break;
+        default: break;
+        }
+    }
+    level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position, m_width,
+                                  value, m_format, m_tableDisplay, m_lineLabel,
+                                  text ? level->keepText(text) : nullptr);
+    if (err)
+        level->markLine(LevelMessage::Full);
+    if (m_shortForm)
+        addShortPiece(level, value);
+    *bitPosition = position + m_width;
+    if (m_column >= 0)
+        writeColumn(level, item);
+    if (m_format == String) {
+        if (tableError)
+            level->markLine(LevelMessage::Full);
+        if (row)
+            row->setFieldError(0);
+    }
+    return int32_t(m_value);
+}
+
+// The column text: the column followed by (mode 0) or replaced by (mode 1) the
+// column prefix and the item; a leading blank of the prefix is dropped on an empty
+// column.
+void Field::writeColumn(LevelMessage* level, std::string_view item) const
+{
+    TSummaryRow* row = level->row();
+    const char* current = row ? row->getColumn(m_column) : nullptr;
+    if (!current)
+        return;
+    std::string_view prefix(m_columnText);
+    if (current[0] == '\0' && !prefix.empty() && prefix.front() == ' ')
+        prefix.remove_prefix(1);
+    if (m_columnMode == 0)
+        row->setColumnParts(m_column, true, prefix, item);
+    else if (m_columnMode == 1)
+        row->setColumnParts(m_column, false, prefix, item);
+}
+
+// "|<name> = <value in hex> Hex|" on the level's short form.
+void Field::addShortPiece(LevelMessage* level, uint32_t value) const
+{
+    if (level->silent()) {
+        level->addShortForm("", 0);
+        return;
+    }
+    char buffer[160];
+    const std::size_t nameLength = m_name.size();
+    if (nameLength + 16 > sizeof buffer) {
+        std::string piece = "|";
+        piece += m_name;
+        piece += " = ";
+        appendHex(piece, value, 1);
+        piece += " Hex|";
+        level->addShortForm(piece.data(), piece.size());
+        return;
+    }
+    char* out = buffer;
+    *out++ = '|';
+    std::memcpy(out, m_name.data(), nameLength);
+    out += nameLength;
+    std::memcpy(out, " = ", 3);
+    out += 3;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    int shift = 28;
+    while (shift > 0 && ((value >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = kDigits[(value >> shift) & 0xF];
+    std::memcpy(out, " Hex|", 5);
+    out += 5;
+    level->addShortForm(buffer, std::size_t(out - buffer));
 }
 
 void Field::write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+class TExpression;
 
 // The constructor arguments of a Field.
 struct FieldSpec {
@@ -59,6 +62,10 @@ private:
     // Every case the short paths of decode leave: attributes, tables, columns, short forms.
     int32_t decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
                           LevelMessage* level, CTree* tree, const TAttribute* attributes);
+    int32_t decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                      LevelMessage* level, CTree* tree, const TExpression* error);
+    void writeColumn(LevelMessage* level, std::string_view item) const;
+    void addShortPiece(LevelMessage* level, uint32_t value) const;
     void write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const;
 
     int32_t m_width;

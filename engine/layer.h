@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pool.h"
+
+#include <cstddef>
 #include <memory>
 
 namespace engine {
@@ -15,6 +18,9 @@ public:
     ~TLayerNode();
     TLayerNode(const TLayerNode&) = delete;
     TLayerNode& operator=(const TLayerNode&) = delete;
+
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     void addChild(std::unique_ptr<TLayerNode> node);
     void addSibling(std::unique_ptr<TLayerNode> node);

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstddef>
 #include <cstring>
@@ -189,6 +190,14 @@ TSummaryRow::TSummaryRow()
     static_assert(kColumns == 11, "one initial text per column");
 }
 
+void TSummaryRow::reset()
+{
+    for (std::size_t i = 0; i + 1 < m_columns.size(); ++i)
+        m_columns[i].assign(1, '-');
+    m_columns[kColumns - 1].clear();
+    m_fieldError = 0;
+}
+
 const char* TSummaryRow::getColumn(int n) const
 {
     if (n < 0 || n >= kColumns)
@@ -198,9 +207,28 @@ const char* TSummaryRow::getColumn(int n) const
 
 void TSummaryRow::setColumn(int n, const char* text)
 {
-    if (!text)
+    if (!text || n < 0 || n >= kColumns)
         return;
-    setColumn(n, std::string(text));
+    std::size_t size = std::strlen(text);
+    if (size > kColumnLimit) {
+        // The same cut as cutText: a sequence that starts before the limit goes with it.
+        size = kColumnLimit;
+        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+            --size;
+    }
+    m_columns[static_cast<std::size_t>(n)].assign(text, size);
+}
+
+void TSummaryRow::setColumnParts(int n, bool append, std::string_view a, std::string_view b)
+{
+    if (n < 0 || n >= kColumns)
+        return;
+    std::string& column = m_columns[static_cast<std::size_t>(n)];
+    if (!append)
+        column.clear();
+    column.append(a);
+    column.append(b);
+    cutText(column, kColumnLimit);
 }
 
 void TSummaryRow::setColumn(int n, std::string text)
@@ -224,19 +252,30 @@ void LevelMessage::setTitle(const char* layerName)
 {
     if (!layerName || !*layerName)
         return;
-    if (!m_title)
-        m_title = layerName;
-    const char* title = m_title->c_str();
-    addLine(Full, title);
-    addLine(Short, title);
-    addLine(Short, "     ");
-    addLine(Hex, title);
+    if (m_silent) {
+        m_shortHasLine = true;
+        return;
+    }
+    if (!m_title) {
+        const std::size_t n = std::strlen(layerName);
+        m_title = m_store.copy(layerName, n);
+        m_titleLength = uint32_t(n);
+    }
+    // Only addShortForm writes stored texts, in blocks of its own, so the lists share
+    // the title's copy.
+    static constexpr char kBlanks[] = "     ";
+    m_fullTail = m_fullTail->appendStored(m_title, m_titleLength);
+    m_shortTail = m_shortTail->appendStored(m_title, m_titleLength);
+    m_shortTail = m_shortTail->appendStored(kBlanks, sizeof kBlanks - 1);
+    m_hexTail = m_hexTail->appendStored(m_title, m_titleLength);
 }
 
 LevelMessage* LevelMessage::nextLevel()
 {
-    if (!m_next)
+    if (!m_next) {
         m_next = std::make_unique<LevelMessage>(m_row);
+        m_next->m_silent = m_silent;
+    }
     return m_next.get();
 }
 
@@ -254,9 +293,42 @@ TString* LevelMessage::addLine(int list, const char* text)
 {
     if (!text || list < Full || list > FullAndShort)
         return nullptr;
-    const std::size_t n = std::strlen(text);
-    const char* stored = m_store.copy(text, n);
-    const auto length = uint32_t(n);
+    return addText(list, text, std::strlen(text));
+}
+
+TString* LevelMessage::addText(int list, const char* text, std::size_t n)
+{
+    if (!text || list < Full || list > FullAndShort)
+        return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
+    return appendToList(list, m_store.copy(text, n), uint32_t(n));
+}
+
+TString* LevelMessage::addIndented(int list, std::size_t blanks, std::string_view prefix,
+                                   std::string_view text)
+{
+    if (list < Full || list > FullAndShort)
+        return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
+    const std::size_t n = blanks + prefix.size() + text.size();
+    auto* out = static_cast<char*>(m_store.allocate(n + 1, 1));
+    std::memset(out, ' ', blanks);
+    if (!prefix.empty())
+        std::memcpy(out + blanks, prefix.data(), prefix.size());
+    if (!text.empty())
+        std::memcpy(out + blanks + prefix.size(), text.data(), text.size());
+    out[n] = '\0';
+    return appendToList(list, out, uint32_t(n));
+}
+
+TString* LevelMessage::appendToList(int list, const char* stored, uint32_t length)
+{
     switch (list) {
     case Full: return m_fullTail = m_fullTail->appendStored(stored, length);
     case Short: return m_shortTail = m_shortTail->appendStored(stored, length);
@@ -271,12 +343,18 @@ TString* LevelMessage::addLine(int list, std::shared_ptr<const DeferredText> tex
 {
     if (!text || list < Full || list > FullAndShort)
         return nullptr;
+    if (m_silent) {
+        noteLine(list);
+        return nullptr;
+    }
     return addStoredDeferred(list, m_full.hold(std::move(text)));
 }
 
 void LevelMessage::markLine(int list)
 {
     m_marked = true;
+    if (m_silent)
+        return;
     auto markTail = [](TString* tail) {
         if (tail->hasText())
             tail->mark();
@@ -295,21 +373,45 @@ void LevelMessage::markLine(int list)
 
 void LevelMessage::addShortForm(const char* piece)
 {
-    if (!m_shortTail->hasText())
+    if (m_silent ? !m_shortHasLine : !m_shortTail->hasText())
         throw TError(0, "LevelMessage -> addShortForm", "Operation with NULL pointer");
     if (!piece)
         return;
-    const std::string_view add(piece);
-    const std::string_view current(m_shortTail->getText());
-    if (current.size() + add.size() > kShortFormWidth) {
-        std::string line = "     ";
-        line += add;
-        addLine(Short, line);
-    } else {
-        std::string line(current);
-        line += add;
-        m_shortTail->seTString(line.c_str());
+    addShortForm(piece, std::strlen(piece));
+}
+
+void LevelMessage::addShortForm(const char* piece, std::size_t n)
+{
+    if (m_silent ? !m_shortHasLine : !m_shortTail->hasText())
+        throw TError(0, "LevelMessage -> addShortForm", "Operation with NULL pointer");
+    if (!piece || m_silent)
+        return;
+    TString* tail = m_shortTail;
+    const std::size_t current = std::size_t(tail->length());
+    if (current + n > kShortFormWidth) {
+        // A continuation line: five blanks and the piece.
+        constexpr std::size_t kIndent = 5;
+        const std::size_t size = std::max(kIndent + n, kShortFormWidth) + 1;
+        auto* line = static_cast<char*>(m_store.allocate(size, 1));
+        std::memset(line, ' ', kIndent);
+        std::memcpy(line + kIndent, piece, n);
+        line[kIndent + n] = '\0';
+        m_shortTail = m_shortTail->appendStored(line, uint32_t(kIndent + n));
+        m_shortLine = kIndent + n <= kShortFormWidth ? line : nullptr;
+        return;
     }
+    char* line = m_shortLine;
+    if (tail->m_text != line || !line) {
+        // First piece on this line: a block of its own to grow in.
+        line = static_cast<char*>(m_store.allocate(kShortFormWidth + 1, 1));
+        std::memcpy(line, tail->m_text, current);
+        m_shortLine = line;
+    }
+    std::memcpy(line + current, piece, n);
+    line[current + n] = '\0';
+    tail->m_deferred = nullptr;
+    tail->m_text = line;
+    tail->m_length = uint32_t(current + n);
 }
 
 const char* LevelMessage::getColumn(int n) const { return m_row ? m_row->getColumn(n) : nullptr; }

@@ -197,12 +197,16 @@ public:
     static constexpr std::size_t kColumnLimit = 159;
 
     TSummaryRow();
+    // Back to the initial texts, keeping the columns' storage.
+    void reset();
 
     // Null outside 0-10.
     const char* getColumn(int n) const;
     // Outside 0-10 or a null text does nothing; the text is cut to 159 characters.
     void setColumn(int n, const char* text);
     void setColumn(int n, std::string text);
+    // Column n becomes a followed by b, or (append) gets them added; cut as setColumn.
+    void setColumnParts(int n, bool append, std::string_view a, std::string_view b);
 
     int fieldError() const { return m_fieldError; }
     void setFieldError(int flag) { m_fieldError = flag; }
@@ -231,14 +235,27 @@ public:
     LevelMessage(const LevelMessage&) = delete;
     LevelMessage& operator=(const LevelMessage&) = delete;
 
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
+
+    // A silent level keeps no lines: it records only the marks, the summary columns
+    // and whether the short list would have a line, so that a decode that reads no
+    // listing pays for none. Set on a new level; the levels after it inherit it.
+    void setSilent(bool silent) { m_silent = silent; }
+    bool silent() const { return m_silent; }
+
     void setTitle(const char* layerName);
-    const char* title() const { return m_title ? m_title->c_str() : nullptr; }
+    const char* title() const { return m_title; }
 
     LevelMessage* nextLevel();
     LevelMessage* next() const { return m_next.get(); }
 
     TString* addLine(int list, const char* text);
     TString* addLine(int list, const std::string& text) { return addLine(list, text.c_str()); }
+    // The same for n characters of text (no NUL needed).
+    TString* addText(int list, const char* text, std::size_t n);
+    // A line of blanks followed by text, built in place.
+    TString* addIndented(int list, std::size_t blanks, std::string_view prefix, std::string_view text);
     TString* addLine(int list, std::shared_ptr<const DeferredText> text);
     // A deferred line of type T built in the level's store; T derives from DeferredText.
     // A T whose members need no destruction says so with a static kPlainLine, and is then
@@ -248,15 +265,24 @@ public:
     {
         if (list < Full || list > FullAndShort)
             return nullptr;
+        if (m_silent) {
+            noteLine(list);
+            return nullptr;
+        }
         if constexpr (requires { T::kPlainLine; })
             return addStoredDeferred(list, m_store.place<T>(std::forward<Args>(args)...));
         else
             return addStoredDeferred(list, m_store.make<T>(std::forward<Args>(args)...));
     }
     // A copy of text that lives as long as the level, for deferred lines to point to.
-    const char* keepText(std::string_view text) { return m_store.copy(text.data(), text.size()); }
+    // On a silent level, which makes no lines to keep it for, text itself.
+    const char* keepText(std::string_view text)
+    {
+        return m_silent ? text.data() : m_store.copy(text.data(), text.size());
+    }
     void markLine(int list);
     void addShortForm(const char* piece);
+    void addShortForm(const char* piece, std::size_t n);
 
     const char* getColumn(int n) const;
     void setColumn(int n, const char* text);
@@ -271,6 +297,12 @@ public:
     TSummaryRow* row() const { return m_row; }
 
 private:
+    TString* appendToList(int list, const char* stored, uint32_t length);
+    void noteLine(int list)
+    {
+        if (list == Short || list == FullAndShort)
+            m_shortHasLine = true;
+    }
     TString* addStoredDeferred(int list, const DeferredText* text)
     {
         switch (list) {
@@ -302,8 +334,15 @@ private:
     TString* m_fullTail = &m_full;
     TString* m_shortTail = &m_short;
     TString* m_hexTail = &m_hex;
-    std::optional<std::string> m_title;
+    const char* m_title = nullptr;
+    uint32_t m_titleLength = 0;
+    // The short list's last line while addShortForm may still extend it in place: a
+    // store block of kShortFormWidth + 1 characters that no other line shares.
+    char* m_shortLine = nullptr;
     bool m_marked = false;
+    bool m_silent = false;
+    // A silent level's short list would have a line.
+    bool m_shortHasLine = false;
     std::unique_ptr<LevelMessage> m_next;
     TSummaryRow* m_row;
 };

@@ -79,6 +79,8 @@ void TProtocol::setLayerName(const char* name)
 int TProtocol::addDeclaredName(std::string name)
 {
     const int id = kFirstDeclaredId + static_cast<int>(m_declared.size());
+    if (++m_namesGeneration == 0)
+        m_namesGeneration = 1;
     m_declaredIndex.try_emplace(name, id);
     m_declared.push_back(std::move(name));
     return id;
@@ -88,6 +90,8 @@ void TProtocol::setPredefinedName(int id, std::string name)
 {
     if (id < 0 || id >= kPredefinedNames)
         return;
+    if (++m_namesGeneration == 0)
+        m_namesGeneration = 1;
     auto& slot = m_predefined[static_cast<std::size_t>(id)];
     if (slot) {
         // The old name may now belong to a later slot of the same name, or to none.
@@ -209,8 +213,10 @@ void TProtocol::addAsHex(const uint8_t* data, int32_t length, int32_t* bitPositi
     int32_t count = octetCount == -1 ? available : std::clamp<int32_t>(octetCount, 0, available);
     if (count <= 0)
         return;
-    if (!level) {
+    if (!level || level->silent()) {
         *bitPosition += count * 8;
+        if (level && mark)
+            level->markLine(list);
         return;
     }
     std::size_t used = leadLength;
@@ -252,7 +258,7 @@ int32_t TProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessa
         level->setTitle(m_name.c_str());
     m_context->startBit = start;
     m_context->remaining = length - start / 8;
-    const int mainId = findIdByName("MAIN");
+    const int mainId = findIdByName(m_mainName);
     if (mainId < 0)
         throw TError(0, kWhere, "MAIN component ID not found");
     TComponent* main = getComponent(mainId);

@@ -58,6 +58,26 @@ public:
     // The same rule, with -1 for an unknown name.
     int findIdByName(std::string_view name) const;
 
+    // A name whose id is looked up again only after the protocol's names change.
+    class NameId {
+    public:
+        explicit NameId(const char* name) : m_name(name) {}
+
+    private:
+        friend class TProtocol;
+        const char* m_name;
+        uint32_t m_generation = 0;
+        int m_id = -1;
+    };
+    int findIdByName(NameId& name) const
+    {
+        if (name.m_generation != m_namesGeneration) {
+            name.m_id = findIdByName(std::string_view(name.m_name));
+            name.m_generation = m_namesGeneration;
+        }
+        return name.m_id;
+    }
+
     virtual void AddComponent(std::unique_ptr<TComponent> component);
     TComponent* getComponent(int id) const;
     int getComponentIdOfName(int nameId) const { return nameId; }
@@ -164,6 +184,9 @@ private:
     NameMap m_declaredIndex;
     std::array<std::optional<std::string>, kPredefinedNames> m_predefined;
     NameMap m_predefinedIndex;
+    // Changed by every name added or replaced; never 0.
+    uint32_t m_namesGeneration = 1;
+    NameId m_mainName{"MAIN"};
     std::vector<std::unique_ptr<TComponent>> m_components;
     std::array<std::unique_ptr<TMessage>, 256> m_messages;
     std::vector<NextProtocolCondition> m_nextProtocol;

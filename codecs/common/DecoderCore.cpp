@@ -85,8 +85,17 @@ void DecoderCore::decodeFrame(const void* data, unsigned length)
 {
     if (length > static_cast<unsigned>(INT32_MAX))
         throw engine::TError(0, "DecoderCore :: decodeFrame", "Invalid arguments");
-    m_summaryRow = std::make_unique<engine::TSummaryRow>();
+    // The row is reused, so that its columns keep their storage from frame to frame.
+    if (m_summaryRow)
+        m_summaryRow->reset();
+    else
+        m_summaryRow = std::make_unique<engine::TSummaryRow>();
     m_levelChain = std::make_unique<engine::LevelMessage>(m_summaryRow.get());
+    if (m_lazyListing) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_frame.assign(bytes, bytes + length);
+        m_levelChain->setSilent(true);
+    }
     engine::CTree* output = nullptr;
     engine::TLayerNode* layers = nullptr;
     // Decode hands out the layer tree only when it returns; the caller owns it.
@@ -114,7 +123,8 @@ void DecoderCore::cleanFrame()
 {
     m_layerTree.reset();
     m_levelChain.reset();
-    m_summaryRow.reset();
+    m_listing.reset();
+    m_listingBuilt = false;
     m_outputTree = nullptr;
     m_error = QString();
 }
@@ -129,7 +139,39 @@ QString DecoderCore::column(int n) const
     if (!m_levelChain)
         return QString();
     const char* text = m_levelChain->getColumn(n);
-    return text ? QString::fromUtf8(text) : QString();
+    if (!text)
+        return QString();
+    // The initial texts come from static data, without a heap block.
+    if (text[0] == '\0')
+        return QStringLiteral("");
+    if (text[0] == '-' && text[1] == '\0')
+        return QStringLiteral("-");
+    return QString::fromUtf8(text);
+}
+
+const engine::LevelMessage* DecoderCore::listing() const
+{
+    if (!m_levelChain || !m_lazyListing)
+        return m_levelChain.get();
+    if (!m_listingBuilt) {
+        m_listingBuilt = true;
+        if (m_listingRow)
+            m_listingRow->reset();
+        else
+            m_listingRow = std::make_unique<engine::TSummaryRow>();
+        m_listing = std::make_unique<engine::LevelMessage>(m_listingRow.get());
+        engine::CTree* output = nullptr;
+        engine::TLayerNode* layers = nullptr;
+        // The same decode as the first one; a frame that threw there throws at the same
+        // place here, and its listing is the part made before.
+        try {
+            m_root->Decode(m_frame.data(), static_cast<int32_t>(m_frame.size()), m_listing.get(),
+                           &output, nullptr, &layers);
+        } catch (...) {
+        }
+        std::unique_ptr<engine::TLayerNode> drop(layers);
+    }
+    return m_listing.get();
 }
 
 const char* DecoderCore::levelTitle(const engine::LevelMessage& level)
@@ -150,10 +192,11 @@ void DecoderCore::appendLevelLines(const engine::LevelMessage& level, QString& t
 
 QString DecoderCore::getAllAsText() const
 {
-    if (!m_levelChain)
+    const engine::LevelMessage* chain = listing();
+    if (!chain)
         return QString();
     QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
+    for (const engine::LevelMessage* level = chain; level; level = level->next()) {
         text += QLatin1String("Layer: ");
         appendLevelLines(*level, text);
     }
@@ -174,7 +217,7 @@ QString DecoderCore::getTextBySubsystem(const QString& subsystem) const
         return QString();
     const QByteArray title = spec->title().toUtf8();
     QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = m_levelChain.get(); level; level = level->next()) {
+    for (const engine::LevelMessage* level = listing(); level; level = level->next()) {
         const char* first = levelTitle(*level);
         if (!first || title != first)
             continue;

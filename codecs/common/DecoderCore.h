@@ -16,6 +16,7 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -137,9 +138,13 @@ protected:
     // A frame that threw: result, last-decode-ok and verdict false.
     bool failDecode();
 
-    // Frees the layer tree, the level chain and the summary row, resets the output
-    // tree and sets the error text to null.
+    // Frees the layer tree and the level chain (the summary row is kept for the next
+    // frame), resets the output tree and sets the error text to null.
     void cleanFrame();
+
+    // The frames are decoded into silent levels (marks and columns only); the listing
+    // texts come from a second decode of the kept frame when they are first asked for.
+    void setLazyListing(bool lazy) { m_lazyListing = lazy; }
 
     engine::TLayerNode* findLayer(int key) const;
     // Summary column n through the level chain; null before the first decode.
@@ -166,6 +171,13 @@ private:
     std::unique_ptr<engine::TSummaryRow> m_summaryRow;
     std::unique_ptr<engine::LevelMessage> m_levelChain;
     std::unique_ptr<Decoder::Filter> m_ownedFilter;
+    // The level chain with its lines: the decoded one, or the second decode's.
+    const engine::LevelMessage* listing() const;
+    bool m_lazyListing = false;
+    std::vector<uint8_t> m_frame;
+    mutable std::unique_ptr<engine::TSummaryRow> m_listingRow;
+    mutable std::unique_ptr<engine::LevelMessage> m_listing;
+    mutable bool m_listingBuilt = false;
     bool m_filterPassed = false;
 };
 

@@ -45,6 +45,7 @@ private slots:
     void shortForm_data();
     void shortForm();
     void shortFormNeedsTitle();
+    void silentLevel();
     void deferredEqualsEager();
     void marksAlongChain();
     void nextLevelAddsOne();
@@ -134,6 +135,42 @@ void TstListing::shortFormNeedsTitle()
     l.level.addLine(0, "full only");
     QCOMPARE(thrown([&] { l.level.addShortForm("|A = 1 Hex|"); }),
              QString("LevelMessage -> addShortForm / Operation with NULL pointer"));
+}
+
+void TstListing::silentLevel()
+{
+    TSummaryRow row;
+    LevelMessage level(&row);
+    level.setSilent(true);
+    QCOMPARE(thrown([&] { level.addShortForm("|A = 1 Hex|"); }),
+             QString("LevelMessage -> addShortForm / Operation with NULL pointer"));
+    level.addLine(0, "full only");
+    QCOMPARE(thrown([&] { level.addShortForm("|A = 1 Hex|"); }),
+             QString("LevelMessage -> addShortForm / Operation with NULL pointer"));
+    level.setTitle("MTP2");
+    level.addShortForm("|A = 1 Hex|");
+    level.addText(1, "short", 5);
+    level.addIndented(0, 5, "-- ", "Heading");
+    level.addLine(2, deferFormat("%d", 7));
+    const char* kept = "kept";
+    QCOMPARE(level.keepText(kept), kept);
+    QVERIFY(!level.isMarked());
+    level.setColumn(6, "FISU");
+    level.markLine(2);
+    QVERIFY(level.isMarked());
+    QCOMPARE(QString(row.getColumn(6)), QString("FISU"));
+    for (int list = 0; list < 3; ++list)
+        QVERIFY(!level.list(list)->hasText());
+    QVERIFY(!level.title());
+
+    // The levels after a silent one are silent; one with a line on its short list through
+    // addLine takes short-form pieces.
+    LevelMessage* next = level.nextLevel();
+    QVERIFY(next->silent());
+    QVERIFY(!next->isMarked());
+    next->addLine(3, "Error: Message too short");
+    next->addShortForm("|B = 2 Hex|");
+    QVERIFY(!next->list(0)->hasText());
 }
 
 void TstListing::deferredEqualsEager()

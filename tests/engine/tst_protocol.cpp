@@ -302,6 +302,20 @@ private slots:
         QCOMPARE(m.components().at(0), static_cast<TComponent*>(pr.main));
     }
 
+    // A kept name id follows names added and replaced after its first lookup.
+    void nameIdFollowsNames()
+    {
+        Proto pr(false);
+        TProtocol::NameId x("X");
+        QCOMPARE(pr.p.findIdByName(x), -1);
+        QCOMPARE(pr.p.findIdByName(x), -1);
+        pr.p.setPredefinedName(7, "X");
+        QCOMPARE(pr.p.findIdByName(x), 7);
+        const int declared = pr.p.addDeclaredName("X");
+        QCOMPARE(pr.p.findIdByName(x), declared);
+        QCOMPARE(pr.p.findIdByName(x), pr.p.findIdByName(std::string_view("X")));
+    }
+
     void signalTrees()
     {
         Proto pr;

@@ -27,6 +27,8 @@ long type(IsupFieldType t)
 
 IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder<IsupDecoder>(info)
 {
+    // The monitor reads the fields of every frame but the listing of few.
+    setLazyListing(true);
     if (!loadProtocol() || !tune_addr_map())
         return;
     auto filter = std::make_unique<IsupFilter>(ccs7());

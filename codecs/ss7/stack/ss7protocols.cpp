@@ -114,7 +114,7 @@ int32_t MTP2Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         *bitPosition = position;
 
     const int msgId = m_msg->id();
-    const int liId = findIdByName("LI");
+    const int liId = findIdByName(m_liName);
     const int32_t li = liId < 0 ? -1 : tree->GetValueByPath(std::array<int, 2>{msgId, liId});
     int32_t result = 7;
     switch (li) {
@@ -124,7 +124,7 @@ int32_t MTP2Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         result = 0;
         break;
     case 1: {
-        const int stId = findIdByName("StInd");
+        const int stId = findIdByName(m_stIndName);
         result = (stId < 0 ? -1 : tree->GetValueByPath(std::array<int, 2>{msgId, stId})) + 1;
         break;
     }

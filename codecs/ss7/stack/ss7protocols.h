@@ -30,6 +30,8 @@ public:
 
 private:
     engine::TComponent* m_msg = nullptr;
+    NameId m_liName{"LI"};
+    NameId m_stIndName{"StInd"};
 };
 
 // MTP3 users whose message type is an octet at a fixed offset (HUP, SNT, SNM, MUP).

@@ -1,7 +1,8 @@
 // Damaged frames through the installed isupcodec.so: every prefix and seeded bit flips
 // of every oracle frame, with the filter on and every key set, then all fields and both
 // text queries. Nothing may crash or throw, and a frame that a CCS7 root with the same
-// descriptions marks (or throws on) must decode as false.
+// descriptions marks (or throws on) must decode as false. The listing, which the
+// decoder makes on demand, must equal the root's.
 
 #include "CodecCollection.h"
 #include "Decoder.h"
@@ -10,14 +11,36 @@
 #include "error.h"
 #include "installedcodec.h"
 #include "isupframes.h"
+#include "listing.h"
 #include "mtpfixture.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 using namespace ss7frames;
+
+namespace {
+
+// getAllAsText's form of a level chain.
+QString allAsText(const engine::LevelMessage* chain)
+{
+    QString text(QLatin1String(""));
+    for (const engine::LevelMessage* level = chain; level; level = level->next()) {
+        text += QLatin1String("Layer: ");
+        for (const engine::TString* s = level->list(engine::LevelMessage::Full); s; s = s->getNext()) {
+            if (!s->hasText())
+                continue;
+            text += QString::fromUtf8(s->getText());
+            text += QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+} // namespace
 
 class TestIsupRobustness : public QObject {
     Q_OBJECT
@@ -64,8 +87,11 @@ void TestIsupRobustness::initTestCase()
 bool TestIsupRobustness::run(const Bytes& frame, QString* why)
 {
     bool reference = false;
+    std::optional<QString> listing;
     try {
-        reference = !mtptest::decode(m_root, frame).marked();
+        const mtptest::Decoded decoded = mtptest::decode(m_root, frame);
+        reference = !decoded.marked();
+        listing = allAsText(decoded.level.get());
     } catch (const engine::TError&) {
         reference = false;
     }
@@ -76,8 +102,12 @@ bool TestIsupRobustness::run(const Bytes& frame, QString* why)
         const bool ok = m_decoder->decode(data, unsigned(frame.size()));
         for (long key = 0; key < 10; ++key)
             (void)m_decoder->getField(key);
-        (void)m_decoder->getAllAsText();
+        const QString all = m_decoder->getAllAsText();
         (void)m_decoder->getTextBySubsystem(QStringLiteral("ISUP"));
+        if (listing && all != *listing) {
+            *why = QStringLiteral("the listing differs from the root's");
+            return false;
+        }
         (void)m_decoder->filterPassed();
         if (ok && !reference) {
             *why = QStringLiteral("decode() true for a frame the root marks");
