@@ -76,28 +76,52 @@ CBData::Snapshot CBData::snapshot() const
     return Snapshot{h->head(), h->tail(), h->size(), h->full()};
 }
 
-bool CBData::place(Spot& s, unsigned n) const
+bool CBData::place(Spot& s, unsigned n, unsigned from, bool& indexed) const
 {
-    s = Spot{};
+    indexed = false;
     if (m_indexed && snapshot() == m_seen) {
         if (n >= m_counted) {
+            s = Spot{};
             s.pos = m_buffer.header()->head();
             return false;
         }
-        s.pos = m_index[n / m_stride];
-        for (unsigned k = n % m_stride; k > 0; --k) {
-            if (!step(s))
-                return false;
+        unsigned k = n % m_stride;
+        if (from <= n && n - from <= k) {
+            k = n - from;
+        } else {
+            s = Spot{};
+            s.pos = m_index[n / m_stride];
         }
+        if (!skip(s, k))
+            return false;
+        indexed = true;
         return parkUnlessOnRecord(s);
     }
+    s = Spot{};
     s.pos = m_buffer.header()->tail();
     if (!parkUnlessOnRecord(s))
         return false;
-    for (unsigned i = 0; i < n; ++i) {
-        if (!step(s))
-            return false;
-    }
+    return skip(s, n);
+}
+
+bool CBData::skip(Spot& s, unsigned k) const
+{
+    if (k == 0)
+        return true;
+    // One call: the header is read once. Only the record headers on the way are
+    // read; the record landed on is checked and kept, as a step does.
+    const Buffer::View v = m_buffer.view();
+    std::uint32_t pos = s.pos;
+    if (!s.holds(v) && !Buffer::validIn(v, pos))
+        return park(s, v);
+    do {
+        pos = m_buffer.stepIn(v, pos, true);
+        if (!Buffer::validIn(v, pos))
+            return park(s, v);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(m_buffer.data()) + pos + PrefetchAhead));
+    } while (--k > 0);
+    s.pos = pos;
+    s.keep(m_buffer.recordIn(v, pos), v);
     return true;
 }
 
@@ -105,7 +129,8 @@ bool CBData::seek(unsigned n)
 {
     if (!m_cursor)
         m_cursor = std::make_unique<Spot>();
-    return place(*m_cursor, n);
+    bool indexed = false;
+    return place(*m_cursor, n, NoPacket, indexed);
 }
 
 CBData::Cursor CBData::cursorAt(unsigned n) const
