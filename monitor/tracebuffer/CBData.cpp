@@ -108,20 +108,40 @@ bool CBData::skip(Spot& s, unsigned k) const
 {
     if (k == 0)
         return true;
-    // One call: the header is read once. Only the record headers on the way are
-    // read; the record landed on is checked and kept, as a step does.
+    // One call: the header is read once, and only the record headers on the way are
+    // read. The checks are those of a step; the record landed on is checked and kept.
     const Buffer::View v = m_buffer.view();
     std::uint32_t pos = s.pos;
     if (!s.holds(v) && !Buffer::validIn(v, pos))
         return park(s, v);
+    m_buffer.recordIn(v, pos); // also checks size against the mapping
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_buffer.data());
     do {
-        pos = m_buffer.stepIn(v, pos, true);
-        if (!Buffer::validIn(v, pos))
+        // pos holds a record that fits the data area, so end <= size.
+        const std::uint32_t end = pos + Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size();
+        if (pos < v.head && end > v.head) [[unlikely]]
+            Buffer::passingOverHead();
+        // A branch, not a select: the next load then need not wait for the compare.
+        if (v.size - end < Buffer::MaxPacketSize) [[unlikely]] {
+            if (pos < v.head)
+                Buffer::badRecord(pos);
+            pos = 0;
+        } else {
+            pos = end;
+        }
+        // The step from a record lands on head or on the next record.
+        if (pos == v.head) [[unlikely]]
             return park(s, v);
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(m_buffer.data()) + pos + PrefetchAhead));
+        __builtin_prefetch(reinterpret_cast<const void*>(base + pos + PrefetchAhead));
+        const std::uint32_t room = v.size - pos;
+        if (room < Buffer::RecordHeaderSize) [[unlikely]]
+            Buffer::badRecord(pos);
+        const unsigned length = Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size();
+        if (length > Buffer::MaxPacketSize || length > room) [[unlikely]]
+            Buffer::badRecord(pos);
     } while (--k > 0);
     s.pos = pos;
-    s.keep(m_buffer.recordIn(v, pos), v);
+    s.keep(reinterpret_cast<const BinPacket*>(base + pos), v);
     return true;
 }
 
