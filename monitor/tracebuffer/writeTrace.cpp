@@ -148,7 +148,12 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
         const CBData::Buffer::View now = data.buffer().view();
         return now.tail == before.tail && now.size == before.size;
     };
-    std::vector<const BinPacket*> kept;
+    // Each kept record with the length its walk checked, which the copy then uses.
+    struct Kept {
+        const unsigned char* bytes;
+        std::size_t length;
+    };
+    std::vector<Kept> kept;
     const bool keep = !numbers.empty() && numbers.size() <= KeepLimit;
     if (keep)
         kept.reserve(numbers.size());
@@ -157,7 +162,7 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
             total += p->record_size();
             ++packets;
             if (keep)
-                kept.push_back(p);
+                kept.push_back({p->header, p->record_size()});
             pacer.tick();
         });
     } catch (const std::exception& e) {
@@ -201,15 +206,13 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     // block's size, so that events are still served while a long run is written.
     const unsigned char* run = nullptr;
     std::size_t runLength = 0;
-    const auto copy = [&](const BinPacket* p) {
-        // The body follows the 12 header bytes, so one copy takes both.
-        const std::size_t length = BinPacket::HeaderSize + p->data_length();
-        if (p->header == run + runLength && runLength < WriteBufferSize) {
+    const auto copy = [&](const unsigned char* bytes, std::size_t length) {
+        if (bytes == run + runLength && runLength < WriteBufferSize) {
             runLength += length;
         } else {
             if (ok && runLength > 0)
                 ok = out.append(run, runLength);
-            run = p->header;
+            run = bytes;
             runLength = length;
         }
         written += length;
@@ -219,12 +222,14 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     bool stayed = true;
     try {
         if (keep && recordsStayed()) {
-            for (const BinPacket* p : kept)
-                copy(p);
+            for (const Kept& k : kept)
+                copy(k.bytes, k.length);
             // The copies are good only when no record was given up meanwhile.
             stayed = recordsStayed();
         } else {
-            walk(data, numbers, copy);
+            // The body follows the 12 header bytes, so one copy takes both.
+            walk(data, numbers,
+                 [&](const BinPacket* p) { copy(p->header, BinPacket::HeaderSize + p->data_length()); });
         }
         if (ok && runLength > 0)
             ok = out.append(run, runLength);
