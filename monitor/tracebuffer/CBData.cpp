@@ -76,28 +76,72 @@ CBData::Snapshot CBData::snapshot() const
     return Snapshot{h->head(), h->tail(), h->size(), h->full()};
 }
 
-bool CBData::place(Spot& s, unsigned n) const
+bool CBData::place(Spot& s, unsigned n, unsigned from, bool& indexed) const
 {
-    s = Spot{};
+    indexed = false;
     if (m_indexed && snapshot() == m_seen) {
         if (n >= m_counted) {
+            s = Spot{};
             s.pos = m_buffer.header()->head();
             return false;
         }
-        s.pos = m_index[n / m_stride];
-        for (unsigned k = n % m_stride; k > 0; --k) {
-            if (!step(s))
-                return false;
+        unsigned k = n % m_stride;
+        if (from <= n && n - from <= k) {
+            k = n - from;
+        } else {
+            s = Spot{};
+            s.pos = m_index[n / m_stride];
         }
+        if (!skip(s, k))
+            return false;
+        indexed = true;
         return parkUnlessOnRecord(s);
     }
+    s = Spot{};
     s.pos = m_buffer.header()->tail();
     if (!parkUnlessOnRecord(s))
         return false;
-    for (unsigned i = 0; i < n; ++i) {
-        if (!step(s))
-            return false;
-    }
+    return skip(s, n);
+}
+
+bool CBData::skip(Spot& s, unsigned k) const
+{
+    if (k == 0)
+        return true;
+    // One call: the header is read once, and only the record headers on the way are
+    // read. The checks are those of a step; the record landed on is checked and kept.
+    const Buffer::View v = m_buffer.view();
+    std::uint32_t pos = s.pos;
+    if (!s.holds(v) && !Buffer::validIn(v, pos))
+        return park(s, v);
+    m_buffer.recordIn(v, pos); // also checks size against the mapping
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_buffer.data());
+    do {
+        // pos holds a record that fits the data area, so end <= size.
+        const std::uint32_t end = pos + Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size();
+        if (pos < v.head && end > v.head) [[unlikely]]
+            Buffer::passingOverHead();
+        // A branch, not a select: the next load then need not wait for the compare.
+        if (v.size - end < Buffer::MaxPacketSize) [[unlikely]] {
+            if (pos < v.head)
+                Buffer::badRecord(pos);
+            pos = 0;
+        } else {
+            pos = end;
+        }
+        // The step from a record lands on head or on the next record.
+        if (pos == v.head) [[unlikely]]
+            return park(s, v);
+        __builtin_prefetch(reinterpret_cast<const void*>(base + pos + PrefetchAhead));
+        const std::uint32_t room = v.size - pos;
+        if (room < Buffer::RecordHeaderSize) [[unlikely]]
+            Buffer::badRecord(pos);
+        const unsigned length = Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size();
+        if (length > Buffer::MaxPacketSize || length > room) [[unlikely]]
+            Buffer::badRecord(pos);
+    } while (--k > 0);
+    s.pos = pos;
+    s.keep(reinterpret_cast<const BinPacket*>(base + pos), v);
     return true;
 }
 
@@ -105,7 +149,8 @@ bool CBData::seek(unsigned n)
 {
     if (!m_cursor)
         m_cursor = std::make_unique<Spot>();
-    return place(*m_cursor, n);
+    bool indexed = false;
+    return place(*m_cursor, n, NoPacket, indexed);
 }
 
 CBData::Cursor CBData::cursorAt(unsigned n) const

@@ -59,15 +59,20 @@ public:
     // once; none moves the shared cursor.
     class Cursor {
     public:
+        // Packet n; from a packet below n that lies no further back than n's index
+        // entry the cursor walks on instead of starting at the entry.
         bool seek(unsigned n)
         {
-            m_placed = m_owner->place(m_spot, n);
+            const unsigned from = m_placed && m_numbered ? m_number : NoPacket;
+            m_placed = m_owner->place(m_spot, n, from, m_numbered);
+            m_number = n;
             return m_placed;
         }
         // Inlined, as are step() and recordAt(): a walk is a loop of these calls.
         [[gnu::always_inline]] bool next()
         {
             m_placed = m_placed && m_owner->step(m_spot);
+            ++m_number;
             return m_placed;
         }
         // The record under the cursor, or null when it stands on none.
@@ -82,6 +87,10 @@ public:
         const CBData* m_owner;
         mutable Spot m_spot;
         bool m_placed = false;
+        // m_number is the packet under the cursor as the index counts it (placed
+        // through the index, then moved by next()).
+        bool m_numbered = false;
+        unsigned m_number = 0;
     };
 
     // Attach to a trace in mappedLength bytes of memory (throws InvalidCBInfo).
@@ -126,9 +135,14 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot() const;
+    static constexpr unsigned NoPacket = ~0u;
     // Places s on packet n by the index, or by a walk from tail when the header has
-    // changed since count(). False when there is no packet n.
-    bool place(Spot& s, unsigned n) const;
+    // changed since count(). With from (not NoPacket), s stands on packet from, and
+    // the walk goes on from there when that is shorter. indexed tells whether the
+    // index placed s. False when there is no packet n.
+    bool place(Spot& s, unsigned n, unsigned from, bool& indexed) const;
+    // k steps from s; false (parked) when they leave the records.
+    bool skip(Spot& s, unsigned k) const;
     bool parkUnlessOnRecord(Spot& s) const;
 
     // The record at s, or null when s.pos holds none. A record that the last step

@@ -20,6 +20,9 @@ constexpr std::uint64_t SlackSize = CyclicBufferBase::MinSize; // 299 zero bytes
 constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
 constexpr qint64 ServeInterval = 30; // ms
 constexpr unsigned ClockCheckEvery = 64;
+// Up to this many selected records are kept by the first walk, so that the
+// second copies them without placing a cursor on each again.
+constexpr std::size_t KeepLimit = std::size_t(1) << 20;
 
 // Calls serveEvents at most every ServeInterval ms, the first time at the first check.
 class EventPacer {
@@ -138,10 +141,28 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     EventPacer pacer(serveEvents);
     std::uint64_t total = SlackSize;
     unsigned packets = 0;
+    // The records from tail on stay where they are while tail and size do: a push
+    // only fills free space, and it moves tail before it overwrites a record.
+    const CBData::Buffer::View before = data.buffer().view();
+    const auto recordsStayed = [&]() {
+        const CBData::Buffer::View now = data.buffer().view();
+        return now.tail == before.tail && now.size == before.size;
+    };
+    // Each kept record with the length its walk checked, which the copy then uses.
+    struct Kept {
+        const unsigned char* bytes;
+        std::size_t length;
+    };
+    std::vector<Kept> kept;
+    const bool keep = !numbers.empty() && numbers.size() <= KeepLimit;
+    if (keep)
+        kept.reserve(numbers.size());
     try {
         walk(data, numbers, [&](const BinPacket* p) {
             total += p->record_size();
             ++packets;
+            if (keep)
+                kept.push_back({p->header, p->record_size()});
             pacer.tick();
         });
     } catch (const std::exception& e) {
@@ -185,22 +206,31 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     // block's size, so that events are still served while a long run is written.
     const unsigned char* run = nullptr;
     std::size_t runLength = 0;
+    const auto copy = [&](const unsigned char* bytes, std::size_t length) {
+        if (bytes == run + runLength && runLength < WriteBufferSize) {
+            runLength += length;
+        } else {
+            if (ok && runLength > 0)
+                ok = out.append(run, runLength);
+            run = bytes;
+            runLength = length;
+        }
+        written += length;
+        ++writtenPackets;
+        pacer.tick();
+    };
+    bool stayed = true;
     try {
-        walk(data, numbers, [&](const BinPacket* p) {
+        if (keep && recordsStayed()) {
+            for (const Kept& k : kept)
+                copy(k.bytes, k.length);
+            // The copies are good only when no record was given up meanwhile.
+            stayed = recordsStayed();
+        } else {
             // The body follows the 12 header bytes, so one copy takes both.
-            const std::size_t length = BinPacket::HeaderSize + p->data_length();
-            if (p->header == run + runLength && runLength < WriteBufferSize) {
-                runLength += length;
-            } else {
-                if (ok && runLength > 0)
-                    ok = out.append(run, runLength);
-                run = p->header;
-                runLength = length;
-            }
-            written += length;
-            ++writtenPackets;
-            pacer.tick();
-        });
+            walk(data, numbers,
+                 [&](const BinPacket* p) { copy(p->header, BinPacket::HeaderSize + p->data_length()); });
+        }
         if (ok && runLength > 0)
             ok = out.append(run, runLength);
     } catch (const std::exception& e) {
@@ -211,7 +241,7 @@ bool writeTrace(CBData& data, const QString& fileName, const QList<int>& selecti
     if (!ok)
         return writeFailed();
     qDebug("%d packets written", static_cast<int>(writtenPackets));
-    if (written != total || writtenPackets != packets) {
+    if (!stayed || written != total || writtenPackets != packets) {
         file.cancelWriting();
         return failWith(error, QStringLiteral("trace changed while saving"));
     }

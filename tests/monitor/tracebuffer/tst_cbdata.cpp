@@ -33,6 +33,7 @@ private slots:
     void seekEqualsWalk();
     void seekAfterHeaderChange();
     void cursorsAreIndependent();
+    void cursorSeekSequence();
     void createConstructor();
 
 private:
@@ -204,6 +205,36 @@ void TestCBData::cursorsAreIndependent()
     QVERIFY(a.seek(5));
     QCOMPARE(a.current(), records[5]);
     QCOMPARE(data.current(), records[10]);
+}
+
+// One cursor's seeks, forward within an entry, across entries, back and after
+// next(), land where the walk does; also once the header has changed.
+void TestCBData::cursorSeekSequence()
+{
+    Image image(bulkWrapped());
+    CBData data(image.memory(), image.length);
+    const int n = data.count();
+    QVERIFY(n > 1300);
+    const unsigned last = static_cast<unsigned>(n - 1);
+    const std::vector<unsigned> targets = {0, 3, 3, 200, 255, 256, 257, 511, 600, 1290, 1291, 40, 41, 300, last};
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<const BinPacket*> records = walk(data);
+        QCOMPARE(static_cast<int>(records.size()), n - round);
+        CBData::Cursor c = data.cursorAt(1);
+        for (unsigned t : targets) {
+            const unsigned target = std::min(t, static_cast<unsigned>(records.size() - 1));
+            QVERIFY2(c.seek(target), qPrintable(QString::number(target)));
+            QCOMPARE(c.current(), records[target]);
+            if (target + 1 < records.size()) {
+                QVERIFY(c.next());
+                QCOMPARE(c.current(), records[target + 1]);
+            }
+        }
+        QVERIFY(!c.seek(static_cast<unsigned>(records.size())));
+        QVERIFY(c.seek(2));
+        QCOMPARE(c.current(), records[2]);
+        data.buffer().drop(); // the second round: the index no longer matches
+    }
 }
 
 void TestCBData::createConstructor()

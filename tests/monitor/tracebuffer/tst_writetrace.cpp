@@ -49,6 +49,8 @@ private slots:
     void fileSizeLimitKeepsOldFile();
     void savingOverTheMappedTrace();
     void traceChangedWhileSaving();
+    void selectionWhileWriterPushes_data();
+    void selectionWhileWriterPushes();
 
 private:
     QString source(const QString& name)
@@ -291,6 +293,59 @@ void TestWriteTrace::traceChangedWhileSaving()
     QCOMPARE(calls, 2);
     QCOMPARE(error, QString("trace changed while saving"));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestWriteTrace::selectionWhileWriterPushes_data()
+{
+    QTest::addColumn<int>("pushes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("into free space: saved") << 50 << true;
+    QTest::newRow("over the oldest: refused") << 400 << false;
+}
+
+// A writer pushes while the selected records are copied: records that only fill free
+// space leave them intact; records that drop the oldest ones make the save fail.
+void TestWriteTrace::selectionWhileWriterPushes()
+{
+    QFETCH(int, pushes);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    Image image(QByteArray(260 + 40 * 400, '\0'));
+    CBData data(reinterpret_cast<CBInfo*>(image.memory()), image.length);
+    data.buffer().header()->setOverwrite(1);
+    unsigned char record[40] = {};
+    auto pushOne = [&](unsigned seconds) {
+        zrtrace_packet::writeHeader(record, seconds, 2, 0, 28);
+        data.buffer().push(reinterpret_cast<const zrtrace_packet*>(record));
+    };
+    for (unsigned i = 0; i < 100; ++i)
+        pushOne(i);
+    data.count();
+    QList<int> selection;
+    for (int i = 0; i < 100; i += 2)
+        selection << i << i + 1;
+    int calls = 0;
+    const auto serve = [&] {
+        if (++calls == 1) {
+            QThread::msleep(40);
+        } else if (calls == 2) {
+            for (int i = 0; i < pushes; ++i)
+                pushOne(1000);
+        }
+    };
+    const QString out = dir.filePath("selection.dat");
+    QString error;
+    QCOMPARE(writeTrace(data, out, selection, serve, &error), saved);
+    QCOMPARE(calls, 2);
+    if (!saved) {
+        QCOMPARE(error, QString("trace changed while saving"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        return;
+    }
+    const QByteArray bytes = readAll(out);
+    QCOMPARE(bytes.size(), 260 + 100 * 40 + 299);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(reinterpret_cast<const zrtrace_packet*>(bytes.constData() + 260 + 40 * i)->seconds(), std::uint32_t(i));
 }
 
 QTEST_GUILESS_MAIN(TestWriteTrace)

@@ -3,6 +3,8 @@
 
 #include "WindowTest.h"
 
+#include "PacketWindowModel.h"
+
 #include <QMenu>
 #include <QSettings>
 #include <QTreeWidget>
@@ -51,6 +53,7 @@ private slots:
     void layerMenu();
     void sharedLayerChecksTogether();
     void shortOnlyHasNoChildren();
+    void oddPacketsShowOnlyTheSummary();
     void savedText();
     void unwritableTextTarget();
     void escapeClosesOnlyTheFloatingWindow();
@@ -181,6 +184,69 @@ void TestFullDecode::shortOnlyHasNoChildren()
     QCOMPARE(widget.tree()->topLevelItemCount(), 1);
     QCOMPARE(widget.tree()->topLevelItem(0)->text(0), QString("only the summary"));
     QCOMPARE(widget.tree()->topLevelItem(0)->childCount(), 0);
+}
+
+// Packets on link 4 and with bodies shorter than 2 bytes get marked rows; full
+// decode gives them the summary alone, a top item without children.
+void TestFullDecode::oddPacketsShowOnlyTheSummary()
+{
+    const auto content = [](unsigned k) -> fixture::Record {
+        if (k == 1)
+            return {4, fixture::frame(k) + fixture::Fcs};
+        if (k == 2)
+            return {0, QByteArray("\x01", 1)};
+        if (k == 3)
+            return {1, QByteArray()};
+        return fixture::standard(k);
+    };
+    const QString path = home->path("odd.dat");
+    fixture::writeTrace(path, 5, content);
+    auto oracle = fixture::makeDecoder("zr", gui::CodecDir);
+    QStringList summaries;
+    for (unsigned k = 0; k < 4; ++k) {
+        const auto bytes = fixture::recordBytes(k, content(k));
+        summaries << oracle->shortDecode(reinterpret_cast<const BinPacket*>(bytes.data())).join(' ');
+    }
+    QVERIFY(summaries[1].contains(" 4 -"));
+
+    auto w = makeWindow();
+    openThroughMenu(*w, *dialogs, path);
+    QTRY_VERIFY(w->listView() && !w->waitPanel());
+    const QAbstractItemModel* model = w->listView()->model();
+    for (int r = 0; r < 5; ++r)
+        QCOMPARE(model->index(r, 0).data(PacketWindowModel::MarkedRole).toBool(), r >= 1 && r <= 3);
+    QCOMPARE(model->index(1, 2).data().toString(), QString("4"));
+    for (int r = 0; r < 4; ++r) {
+        const QRect rect = w->listView()->visualRect(model->index(r, 0));
+        QTest::mouseClick(w->listView()->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+    QCOMPARE(w->listView()->selection(), (QList<int>{0, 1, 2, 3}));
+
+    const auto collected = w->collectMessages({1, 2, 3});
+    QVERIFY(collected);
+    QCOMPARE(collected->size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(collected->at(i).size(), 1);
+        QCOMPARE(collected->at(i).first().name, QString("_SHORT_"));
+        QCOMPARE(collected->at(i).first().lines.join(QString()), summaries[i + 1]);
+    }
+
+    QStringList tops;
+    QList<int> children;
+    whenModal([&](QWidget* dialog) {
+        QTreeWidget* tree = dialog->findChild<FullDecodeWidget*>()->tree();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            tops << tree->topLevelItem(i)->text(0);
+            children << tree->topLevelItem(i)->childCount();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button(*w, "decodeButton"), Qt::LeftButton);
+    QCOMPARE(tops, summaries);
+    QCOMPARE(children.size(), 4);
+    QVERIFY(children[0] > 0);
+    QCOMPARE(children.mid(1), (QList<int>{0, 0, 0}));
+    QCOMPARE(dialogs->boxTexts(), QStringList{});
 }
 
 void TestFullDecode::savedText()
