@@ -189,17 +189,11 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
     if (!multiple && m_format != String && m_column < 0 && !m_shortForm) {
         // One plain value line: no table, column, short form or repetition.
         const int32_t position = *bitPosition;
-        if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
-            level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
-            level->markLine(LevelMessage::FullAndShort);
+        if (!readListed(data, length, position, level, tree))
             return 0;
-        }
         TProtocol* proto = protocol();
         const int32_t depth = proto->context()->depth;
-        const uint32_t value = proto->readBits(data, length, position, m_width);
-        m_value = value;
-        if (tree)
-            tree->AddComponent(this, value);
+        const uint32_t value = m_value;
         const bool err = error && error->evaluate(tree) != 0;
         level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position,
                                       m_width, value, m_format, m_tableDisplay, m_lineLabel,
@@ -324,22 +318,30 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
     return int32_t(m_value);
 }
 
+bool Field::readListed(const uint8_t* data, int32_t length, int32_t position,
+                       LevelMessage* level, CTree* tree)
+{
+    if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
+        level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
+        level->markLine(LevelMessage::FullAndShort);
+        return false;
+    }
+    m_value = protocol()->readBits(data, length, position, m_width);
+    if (tree)
+        tree->AddComponent(this, m_value);
+    return true;
+}
+
 // One value with a listing: a table text, a column or a short form, no repetition.
 int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
                          LevelMessage* level, CTree* tree, const TExpression* error)
 {
     const int32_t position = *bitPosition;
-    if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
-        level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
-        level->markLine(LevelMessage::FullAndShort);
+    if (!readListed(data, length, position, level, tree))
         return 0;
-    }
     TProtocol* proto = protocol();
     const int32_t depth = proto->context()->depth;
-    const uint32_t value = proto->readBits(data, length, position, m_width);
-    m_value = value;
-    if (tree)
-        tree->AddComponent(this, value);
+    const uint32_t value = m_value;
     const bool err = error && error->evaluate(tree) != 0;
     const char* text = nullptr;
     int tableError = 0;

@@ -62,6 +62,10 @@ private:
     // Every case the short paths of decode leave: attributes, tables, columns, short forms.
     int32_t decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
                           LevelMessage* level, CTree* tree, const TAttribute* attributes);
+    // Reads the value at position into m_value and the tree; false, with the marked
+    // "Error: Message too short" line, when the frame ends first.
+    bool readListed(const uint8_t* data, int32_t length, int32_t position, LevelMessage* level,
+                    CTree* tree);
     int32_t decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TExpression* error);
     void writeColumn(LevelMessage* level, std::string_view item) const;
