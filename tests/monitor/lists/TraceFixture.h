@@ -49,6 +49,19 @@ inline Record standard(unsigned k)
     return {0, frame(k) + Fcs};
 }
 
+// Records 1-3 are the ones a packet list marks: on link 4, with a 1-byte body, with an
+// empty body (on emptyLink); the others are standard.
+inline Record odd(unsigned k, unsigned emptyLink = 0)
+{
+    if (k == 1)
+        return {4, frame(k) + Fcs};
+    if (k == 2)
+        return {0, QByteArray("\x01", 1)};
+    if (k == 3)
+        return {emptyLink, QByteArray()};
+    return standard(k);
+}
+
 // Builds a record's bytes.
 inline std::vector<std::uint8_t> recordBytes(unsigned k, const Record& r)
 {

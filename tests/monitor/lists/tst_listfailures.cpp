@@ -123,15 +123,7 @@ void TestListFailures::corruptRecord()
 void TestListFailures::link4AndShortBodiesGetMarkedRows()
 {
     const QString path = m_home->path("odd.dat");
-    const auto content = [](unsigned k) -> fixture::Record {
-        if (k == 1)
-            return {4, fixture::frame(k) + fixture::Fcs};
-        if (k == 2)
-            return {0, QByteArray("\x01", 1)};
-        if (k == 3)
-            return {0, QByteArray()};
-        return fixture::standard(k);
-    };
+    const auto content = [](unsigned k) { return fixture::odd(k); };
     fixture::writeTrace(path, 6, content);
     QTest::ignoreMessage(QtDebugMsg, "MDecoder::shortDecode: Invalid HDLC reference");
     ShownList shown(path, m_decoder.get());

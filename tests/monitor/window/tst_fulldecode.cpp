@@ -190,15 +190,7 @@ void TestFullDecode::shortOnlyHasNoChildren()
 // decode gives them the summary alone, a top item without children.
 void TestFullDecode::oddPacketsShowOnlyTheSummary()
 {
-    const auto content = [](unsigned k) -> fixture::Record {
-        if (k == 1)
-            return {4, fixture::frame(k) + fixture::Fcs};
-        if (k == 2)
-            return {0, QByteArray("\x01", 1)};
-        if (k == 3)
-            return {1, QByteArray()};
-        return fixture::standard(k);
-    };
+    const auto content = [](unsigned k) { return fixture::odd(k, 1); };
     const QString path = home->path("odd.dat");
     fixture::writeTrace(path, 5, content);
     auto oracle = fixture::makeDecoder("zr", gui::CodecDir);
