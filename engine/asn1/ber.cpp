@@ -187,7 +187,15 @@ int32_t TBerItem::dump(TProtocol* protocol, const uint8_t* data, int32_t length,
         return tag;
     }
     const int64_t contentStart = *position;
-    const int64_t itemEnd = m_indefinite ? end : contentStart + 8 * int64_t(m_length);
+    int64_t itemEnd = m_indefinite ? end : contentStart + 8 * int64_t(m_length);
+    // A nested item ends with the item that holds it, so that no octet is dumped twice.
+    if (itemEnd > end) {
+        itemEnd = std::max(contentStart, end);
+        if (level && !m_cut) {
+            level->addLine(LevelMessage::FullAndShort, "Error: Message too short!");
+            level->markLine(LevelMessage::FullAndShort);
+        }
+    }
     if ((m_form == Constructed || m_indefinite) && nesting < kMaxDumpDepth) {
         const int32_t savedDepth = ctx->depth;
         ++ctx->depth;
@@ -219,7 +227,9 @@ int32_t TBerItem::dump(TProtocol* protocol, const uint8_t* data, int32_t length,
     } else if (m_length > 0) {
         int32_t p = *position;
         const std::string prefix = berIndent(ctx->depth) + "Component contents:";
-        protocol->addAsHex(data, length, &p, m_length, level, LevelMessage::Full, prefix.c_str(), 0);
+        const int64_t count = std::min<int64_t>(m_length, (itemEnd - contentStart) / 8);
+        protocol->addAsHex(data, length, &p, int32_t(count), level, LevelMessage::Full,
+                           prefix.c_str(), 0);
         *position = int32_t(itemEnd);
     }
     return tag;

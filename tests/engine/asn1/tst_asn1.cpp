@@ -248,6 +248,39 @@ void TestAsn1::dumpItem()
                       int64_t(f.frame.size()) * 8);
         QCOMPARE(pos, int32_t(f.frame.size()) * 8);
     }
+    {
+        // A nested length that runs past the item holding it is cut there, marked, and
+        // its octets are not dumped again by the items that follow.
+        Fixture f;
+        f.frame = hex("30 03 30 05 04 01 AA 04 01 BB");
+        TBerItem item;
+        int32_t pos = 0;
+        item.dumpItem(&f.p, f.frame.data(), int32_t(f.frame.size()), &pos, &f.level, 1, 80);
+        QCOMPARE(pos, 40);
+        QCOMPARE(f.full(), (QStringList{"     |tag code=16, constr, uni, length=3",
+                                        "       |tag code=16, constr, uni, length=5",
+                                        "!Error: Message too short!",
+                                        "         |tag code=4, prim, uni, length=1",
+                                        "!Error: Message too short!"}));
+    }
+    {
+        // Found by fuzzing: overlapping nested lengths made the dump exponential.
+        Fixture f;
+        f.frame = hex("677f621b627fb902621b488064000000000000003162621b627fb902621b4880640000000000"
+                      "0000316262626262626262b902627fb902677fb902621b48807f677fb902627fb902628167"
+                      "7fb902627fb902b902627fb902677fb902621b48807f677fb907627fb9026281677fcdb902"
+                      "627fb90262626262626262b902627fb902677fb902621b48807f677fb902627fb902628167"
+                      "7fb902627fb902b902627fb902677fb902621b48807f677fb907627fb9026281677fcdb902"
+                      "627fb9026281ed01263d02");
+        TBerItem item;
+        int32_t pos = 0;
+        try {
+            item.dumpItem(&f.p, f.frame.data(), int32_t(f.frame.size()), &pos, &f.level, 1,
+                          int64_t(f.frame.size()) * 8);
+        } catch (const TError&) {
+        }
+        QVERIFY2(f.full().size() < 200, qPrintable(QString::number(f.full().size())));
+    }
 }
 
 void TestAsn1::independentVectors()
