@@ -1,7 +1,7 @@
 #pragma once
 // The codec-info part every codec front shares: the codec name, its subsystems in layer
 // order, the field list, the framework's subsystem collection, the chosen variants and
-// the spec-none flags. A front derives from it and adds duplicate() and newDecoder().
+// each subsystem's spec-none flag. A front derives from it and adds duplicate() and newDecoder().
 
 #include "CodecInfo.h"
 
