@@ -186,23 +186,6 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
         }
         return int32_t(m_value);
     }
-    if (!multiple && m_format != String && m_column < 0 && !m_shortForm) {
-        // One plain value line: no table, column, short form or repetition.
-        const int32_t position = *bitPosition;
-        if (!readListed(data, length, position, level, tree))
-            return 0;
-        TProtocol* proto = protocol();
-        const int32_t depth = proto->context()->depth;
-        const uint32_t value = m_value;
-        const bool err = error && error->evaluate(tree) != 0;
-        level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position,
-                                      m_width, value, m_format, m_tableDisplay, m_lineLabel,
-                                      nullptr);
-        if (err)
-            level->markLine(LevelMessage::Full);
-        *bitPosition = position + m_width;
-        return int32_t(m_value);
-    }
     if (!multiple)
         return decodeOne(data, length, bitPosition, level, tree, error);
     const bool single = multiple && multiple->singleString();
