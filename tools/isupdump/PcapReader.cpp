@@ -1,56 +1,22 @@
 #include "PcapReader.h"
 
+#include "ss7frames.h"
+
 #include <QFile>
 #include <QStringList>
 
-namespace {
-
-constexpr uint32_t kMagicMicro = 0xa1b2c3d4;
-constexpr uint32_t kMagicNano = 0xa1b23c4d;
-constexpr qsizetype kGlobalHeader = 24;
-constexpr qsizetype kRecordHeader = 16;
-// Larger records are not frames of a signalling link.
-constexpr uint32_t kMaxRecord = 262144;
-
-uint32_t readU32(const QByteArray& data, qsizetype at, bool swapped)
-{
-    const auto b = [&](qsizetype i) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(data[at + i]));
-    };
-    return swapped ? (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3)
-                   : b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-} // namespace
-
 bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error)
 {
-    if (data.size() < kGlobalHeader) {
-        *error = QStringLiteral("not a pcap file: too short");
+    std::string why;
+    const auto frames = ss7frames::parsePcap(reinterpret_cast<const uint8_t*>(data.constData()),
+                                             std::size_t(data.size()), &why, &out->linkType);
+    if (!frames) {
+        *error = QString::fromStdString(why);
         return false;
     }
-    const uint32_t magic = readU32(data, 0, false);
-    const uint32_t magicSwapped = readU32(data, 0, true);
-    bool swapped = false;
-    if (magic == kMagicMicro || magic == kMagicNano) {
-        swapped = false;
-    } else if (magicSwapped == kMagicMicro || magicSwapped == kMagicNano) {
-        swapped = true;
-    } else {
-        *error = QStringLiteral("not a pcap file: bad magic number");
-        return false;
-    }
-    out->linkType = readU32(data, 20, swapped);
     out->frames.clear();
-    qsizetype at = kGlobalHeader;
-    while (data.size() - at >= kRecordHeader) {
-        const uint32_t captured = readU32(data, at + 8, swapped);
-        at += kRecordHeader;
-        if (captured > kMaxRecord || captured > static_cast<uint64_t>(data.size() - at))
-            break;
-        out->frames.append(data.mid(at, static_cast<qsizetype>(captured)));
-        at += static_cast<qsizetype>(captured);
-    }
+    for (const ss7frames::Bytes& f : *frames)
+        out->frames.append(QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size())));
     return true;
 }
 

@@ -228,21 +228,19 @@ bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
     return true;
 }
 
-std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
-                                           uint32_t* linkType)
+std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
+                                            std::string* error, uint32_t* linkType)
 {
-    auto fail = [&](const std::string& why) -> std::optional<std::vector<Bytes>> {
+    // Larger records are not frames of a signalling link.
+    constexpr uint32_t kMaxRecord = 262144;
+    auto fail = [&](const char* why) -> std::optional<std::vector<Bytes>> {
         if (error)
-            *error = "Cannot read pcap \"" + path + "\": " + why;
+            *error = why;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("cannot open");
-    const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 24)
-        return fail("no file header");
-    auto u32 = [&](size_t at, bool swap) {
+    if (size < 24)
+        return fail("not a pcap file: too short");
+    auto u32 = [&](std::size_t at, bool swap) {
         uint32_t v = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
                      uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
         return swap ? __builtin_bswap32(v) : v;
@@ -252,22 +250,35 @@ std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string*
     if (magic == 0xd4c3b2a1 || magic == 0x4d3cb2a1)
         swap = true;
     else if (magic != 0xa1b2c3d4 && magic != 0xa1b23c4d)
-        return fail("not a pcap file");
+        return fail("not a pcap file: bad magic number");
     if (linkType)
         *linkType = u32(20, swap);
     std::vector<Bytes> frames;
-    size_t at = 24;
-    while (at < data.size()) {
-        if (data.size() - at < 16)
-            return fail("truncated record header");
+    std::size_t at = 24;
+    while (size - at >= 16) {
         const uint32_t captured = u32(at + 8, swap);
         at += 16;
-        if (captured > data.size() - at)
-            return fail("truncated record");
-        frames.emplace_back(data.begin() + std::ptrdiff_t(at),
-                            data.begin() + std::ptrdiff_t(at + captured));
+        if (captured > kMaxRecord || captured > size - at)
+            break;
+        frames.emplace_back(data + at, data + at + captured);
         at += captured;
     }
+    return frames;
+}
+
+std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
+                                           uint32_t* linkType)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "Cannot read pcap \"" + path + "\": cannot open";
+        return std::nullopt;
+    }
+    const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto frames = parsePcap(data.data(), data.size(), error, linkType);
+    if (!frames && error)
+        *error = "Cannot read pcap \"" + path + "\": " + *error;
     return frames;
 }
 

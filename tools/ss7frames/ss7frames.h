@@ -4,6 +4,7 @@
 // decoder sees them: no flags and no check bits. Also writes them to a pcap file with
 // link type MTP2 (140).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -160,9 +161,12 @@ Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType = kLinkT
 bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
                std::string* error, uint32_t linkType = kLinkTypeMtp2);
 
-// The frames of a pcap file (either byte order, microsecond or nanosecond timestamps);
-// empty with *error set when the file cannot be read or is not a pcap file. *linkType
-// receives the file's link type when given.
+// The frames of a pcap image (either byte order, microsecond or nanosecond timestamps);
+// empty with *error set when it is not a pcap file. A cut last record, or one larger than
+// a signalling frame can be, ends the list. *linkType receives the link type when given.
+std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
+                                            std::string* error, uint32_t* linkType = nullptr);
+// The same for a file; empty with *error set when it cannot be read.
 std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
                                            uint32_t* linkType = nullptr);
 
