@@ -4,7 +4,7 @@
 
 #include "CodecCollection.h"
 #include "Decoder.h"
-#include "PcapReader.h"
+#include "ListingText.h"
 #include "TsharkRunner.h"
 #include "InstalledDecoder.h"
 #include "ccs7.h"
