@@ -6,6 +6,7 @@
 // 10k-record trace instead.
 
 #include "CBData.h"
+#include "RssAnon.h"
 #include "CyclicBuffer.h"
 #include "MMFile.h"
 #include "PacketsCache.h"
@@ -27,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -69,18 +69,6 @@ std::uint64_t freeBytes(const std::string& dir)
 std::string mib(std::uint64_t bytes)
 {
     return std::to_string(bytes >> 20) + " MiB";
-}
-
-// Anonymous resident memory of this process, from /proc/self/status.
-std::int64_t rssAnonBytes()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atoll(line.c_str() + 8) * 1024;
-    }
-    return 0;
 }
 
 // A trace made by tracegen bulk at first use.

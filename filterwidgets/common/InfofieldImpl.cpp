@@ -129,8 +129,9 @@ void InfofieldImpl::fillList(const QMap<QString, QString>& part)
             runStart = -1;
         }
     }
+    // The ranges span whole rows already; the Rows flag would merge them one by one.
     if (!selection.isEmpty())
-        list->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void InfofieldImpl::showNoListLabel()
