@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace wt {
 
@@ -30,6 +32,22 @@ inline FilterFieldMap makeMap(const Part& basename, const FilterFieldMap& parts 
     map.insert(QStringLiteral("__basename"), basename);
     return map;
 }
+
+// Translates every text of the given contexts to "X" + the text.
+class PrefixTranslator : public QTranslator {
+public:
+    explicit PrefixTranslator(QStringList contexts) : m_contexts(std::move(contexts)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (!m_contexts.contains(QString::fromLatin1(context)))
+            return QString();
+        return QStringLiteral("X") + QString::fromUtf8(source);
+    }
+
+private:
+    QStringList m_contexts;
+};
 
 // Runs act once on the next modal widget, from a zero timer that polls for it.
 inline void whenModal(const std::function<void(QWidget*)>& act)

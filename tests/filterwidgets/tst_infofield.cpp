@@ -250,6 +250,21 @@ void TestInfofield::languageChangeKeepsState()
     QCoreApplication::sendEvent(&label, &change);
     QCOMPARE(label.windowTitle(), QStringLiteral("Cause Values"));
     QCOMPARE(child<QLabel>(label, "noListLabel")->text(), QStringLiteral("Specifications aren't selected for\nthis protocol"));
+
+    // Form texts in the form's context, texts in code in the class's.
+    PrefixTranslator translator({"InfofieldWidget", "InfofieldImpl"});
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::sendEvent(&page, &change);
+    QCoreApplication::sendEvent(&label, &change);
+    QCOMPARE(child<QCheckBox>(page, "useFilter")->text(), QStringLiteral("Xuse filter"));
+    QCOMPARE(page.list()->headerItem()->text(1), QStringLiteral("XName"));
+    QCOMPARE(page.windowTitle(), QStringLiteral("Messages"));
+    QCOMPARE(page.fields(), before);
+    QCOMPARE(child<QLabel>(label, "noListLabel")->text(), QStringLiteral("XSpecifications aren't selected for\nthis protocol"));
+    InfofieldImpl unnamed;
+    QCoreApplication::sendEvent(&unnamed, &change);
+    QCOMPARE(unnamed.windowTitle(), QStringLiteral("XForm1"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestInfofield::itemOrder()

@@ -38,6 +38,8 @@ private slots:
     void newWidget();
     void languageChange_data();
     void languageChange();
+    void translationContexts_data();
+    void translationContexts();
     void advancedOk_data();
     void advancedOk();
     void advancedCancel_data();
@@ -430,6 +432,45 @@ void TestSettingsWidgets::languageChange()
     QCOMPARE(tipsAfter, tips);
     QCOMPARE(textsAfter, texts);
     QCOMPARE(w->fields().value("foreign").value("name"), QStringLiteral("Stale name"));
+}
+
+void TestSettingsWidgets::translationContexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("impl");
+    QTest::addColumn<QString>("ownPart");
+    QTest::addColumn<QString>("partName");
+    QTest::newRow("dss") << "dss" << "DssWidget" << "DssWidgetImpl" << "cv" << "Cause Values";
+    QTest::newRow("isup") << "isup" << "IsupWidget" << "IsupWidgetImpl" << "messages" << "Messages";
+    QTest::newRow("v5") << "v5" << "V5Widget" << "V5WidgetImpl" << "v5lap_subsystems" << "Subsystems";
+}
+
+// Form texts translate in the form's context, texts in code in the Impl class's.
+void TestSettingsWidgets::translationContexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, form);
+    QFETCH(QString, impl);
+    QFETCH(QString, ownPart);
+    QFETCH(QString, partName);
+
+    auto w = make(kind);
+    w->setFields(makeMap({{"tei", "abc"}, {"opc", "12*"}}, {{ownPart, cvPart}}));
+    PrefixTranslator translator({form, impl});
+    QCoreApplication::installTranslator(&translator);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(w.get(), &change);
+    QCOMPARE(child<QPushButton>(*w, "advancedButton")->text(), QStringLiteral("XAdvanced"));
+    QCOMPARE(w->fields().value(ownPart).value("name"), QStringLiteral("X") + partName);
+    if (kind != QLatin1String("v5")) {
+        auto* spin = child<QSpinBox>(*w, kind == QLatin1String("dss") ? "tei" : "opc");
+        QCOMPARE(spin->toolTip(), Qt::convertFromPlainText(QStringLiteral("XStored value: ")
+                                                           + (kind == QLatin1String("dss") ? "abc" : "12*")));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendEvent(w.get(), &change);
+    QCOMPARE(w->fields().value(ownPart).value("name"), partName);
 }
 
 void TestSettingsWidgets::advancedOk_data()
