@@ -4,7 +4,7 @@
 
 #include "AdvancedImpl.h"
 #include "InfofieldImpl.h"
-#include "RssAnon.h"
+#include "ResidentSet.h"
 #include "filterlisttext.h"
 #include "filterwidgetinterface.h"
 
@@ -113,10 +113,10 @@ void BM_WidgetCycle(benchmark::State& state, const char* file)
 
     for (int i = 0; i < 100; ++i)
         widgetCycle(p, &parent, map);
-    const std::int64_t before = rssAnonBytes();
+    const long before = zrbench::rssAnonKb();
     for (int i = 0; i < 1000; ++i)
         widgetCycle(p, &parent, map);
-    state.counters["rss_anon_delta"] = double(rssAnonBytes() - before);
+    state.counters["rss_anon_delta"] = double(zrbench::rssAnonKb() - before) * 1024;
 }
 
 void BM_SplitNames(benchmark::State& state)

@@ -6,10 +6,10 @@
 // 10k-record trace instead.
 
 #include "CBData.h"
-#include "RssAnon.h"
 #include "CyclicBuffer.h"
 #include "MMFile.h"
 #include "PacketsCache.h"
+#include "ResidentSet.h"
 #include "velmo.h"
 #include "writeTrace.h"
 #include "zrtrace_packet.h"
@@ -308,7 +308,7 @@ void BM_CacheJump(benchmark::State& state, std::string label, Where where)
     const Corpus* c = Corpora::instance().get(label, state);
     if (!c)
         return;
-    const std::int64_t rssBefore = rssAnonBytes();
+    const long rssBefore = zrbench::rssAnonKb() * 1024;
     Trace t(*c);
     CBData d(t.file.address(), t.file.length());
     PacketsCache cache(&d);
@@ -319,7 +319,7 @@ void BM_CacheJump(benchmark::State& state, std::string label, Where where)
             benchmark::DoNotOptimize(cache.getData(i));
     }
     state.counters["index_bytes"] = double(d.indexBytes());
-    state.counters["rss_anon_delta"] = double(rssAnonBytes() - rssBefore);
+    state.counters["rss_anon_delta"] = double(zrbench::rssAnonKb() * 1024 - rssBefore);
     state.counters["per_jump"] = benchmark::Counter(double(state.iterations()) * Jumps,
                                                     benchmark::Counter::kIsRate
                                                         | benchmark::Counter::kInvert);
