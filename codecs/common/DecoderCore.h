@@ -160,6 +160,8 @@ protected:
     QString column(int n) const;
 
     engine::TProtocolStack* root() const { return m_root.get(); }
+    // The level chain with its lines: the decoded one, or the second decode's.
+    const engine::LevelMessage* listing() const;
     engine::LevelMessage* levelChain() const { return m_levelChain.get(); }
 
     static QString engineText(const char* text);
@@ -180,8 +182,6 @@ private:
     std::unique_ptr<engine::TSummaryRow> m_summaryRow;
     std::unique_ptr<engine::LevelMessage> m_levelChain;
     std::unique_ptr<Decoder::Filter> m_ownedFilter;
-    // The level chain with its lines: the decoded one, or the second decode's.
-    const engine::LevelMessage* listing() const;
     bool m_lazyListing = false;
     std::vector<uint8_t> m_frame;
     mutable std::unique_ptr<engine::TSummaryRow> m_listingRow;

@@ -1,0 +1,60 @@
+#include "v5fixture.h"
+
+#include "db/loaddb.h"
+#include "error.h"
+#include "listing.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace v5test {
+
+QString descriptionPath(const QString& name)
+{
+    if (name == "lapv5" || name == "v5")
+        return QStringLiteral(V5_DESCRIPTIONS "%1.db").arg(name);
+    return QStringLiteral(V5_TEST_DATA "%1.db").arg(name);
+}
+
+std::unique_ptr<v5::V5> rootWith(const QStringList& names)
+{
+    auto root = std::make_unique<v5::V5>();
+    for (const QString& n : names) {
+        try {
+            engine::LoadDB(descriptionPath(n).toUtf8().constData(), root.get(), 0, nullptr);
+        } catch (const engine::TError& e) {
+            qWarning("%s: %s / %s", qPrintable(n), e.where(), e.what());
+            return nullptr;
+        }
+    }
+    return root;
+}
+
+std::vector<uint8_t> octets(const char* hex)
+{
+    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+QString listing(const engine::LevelMessage& chain)
+{
+    QString text;
+    for (const engine::LevelMessage* l = &chain; l; l = l->next()) {
+        for (const engine::TString* line = l->list(engine::LevelMessage::Full); line;
+             line = line->getNext()) {
+            if (line->hasText())
+                text += QString::fromUtf8(line->getText()) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+int levelCount(const engine::LevelMessage& chain)
+{
+    int n = 0;
+    for (const engine::LevelMessage* l = &chain; l; l = l->next())
+        ++n;
+    return n;
+}
+
+} // namespace v5test
