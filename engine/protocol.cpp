@@ -326,9 +326,12 @@ void TProtocol::emitOutputItems(const CTree* tree)
         const char* text = nullptr;
         if (const StrCond* table = item->table())
             text = table->find(uint32_t(value), nullptr);
-        addRemark(format("%s:%s:%i:\"%s\"", m_layerName.c_str(), item->name.c_str(), value,
-                         text ? text : "")
-                      .c_str());
+        // addRemark's separators, with the item's text appended in place.
+        if (m_remark.empty())
+            m_remark = "\n";
+        m_remark += '\n';
+        formatAppend(m_remark, "%s:%s:%i:\"%s\"", m_layerName.c_str(), item->name.c_str(), value,
+                     text ? text : "");
     }
 }
 
