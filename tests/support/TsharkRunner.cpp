@@ -24,6 +24,11 @@ QStringList TsharkRunner::pinnedOptions()
             QStringLiteral("-o"), QStringLiteral("mtp2.capture_contains_frame_check_sequence:FALSE")};
 }
 
+QByteArray TsharkRunner::userDltEntries()
+{
+    return QByteArrayLiteral("\"User 0 (DLT=147)\",\"v5dl\",\"0\",\"\",\"0\",\"\"\n");
+}
+
 QStringList TsharkRunner::readArgs(const QString& pcapPath) const
 {
     QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), pcapPath};
@@ -44,6 +49,14 @@ std::optional<QByteArray> TsharkRunner::run(const QStringList& arguments)
         m_error = QStringLiteral("Cannot create a temporary directory: ") + config.errorString();
         return std::nullopt;
     }
+    // User link types: 147 carries V5 data-link frames.
+    QFile userDlts(config.filePath(QStringLiteral("user_dlts")));
+    if (!userDlts.open(QIODevice::WriteOnly) ||
+        userDlts.write(userDltEntries()) != userDltEntries().size()) {
+        m_error = QStringLiteral("Cannot write the user link types: ") + userDlts.errorString();
+        return std::nullopt;
+    }
+    userDlts.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WIRESHARK_CONFIG_DIR"), config.path());
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));

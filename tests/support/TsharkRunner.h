@@ -19,6 +19,8 @@ public:
     // The tshark found on PATH, empty when there is none.
     static QString program();
     bool isAvailable() const { return !m_program.isEmpty(); }
+    // The user_dlts file written into the configuration of every run.
+    static QByteArray userDltEntries();
     // "-o" preference options given to every read of a capture.
     static QStringList pinnedOptions();
 
