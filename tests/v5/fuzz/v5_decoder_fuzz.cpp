@@ -1,0 +1,84 @@
+// libFuzzer target: one V5 frame (envelope address first) through a V5 decoder with the
+// filter on and every list set, then every field and both text queries. Built over the
+// static front, so the decoder's code is instrumented. Also linked with
+// v5_fuzz_replay.cpp into a replay program for the normal and sanitizer builds.
+
+#include "V5CodecInfo.h"
+
+#include "Decoder.h"
+#include "Subsystem.h"
+#include "Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef ZR_V5_DESCRIPTIONS
+#error "ZR_V5_DESCRIPTIONS must name the folder of lapv5.db and v5.db"
+#endif
+
+namespace {
+
+struct FuzzDecoder {
+    Codec::SubsystemCollection subsystems;
+    std::unique_ptr<Codec::V5CodecInfo> info;
+    std::unique_ptr<Codec::Decoder> decoder;
+};
+
+FuzzDecoder* g_fuzz = nullptr;
+
+void addSpec(Codec::SubsystemCollection& c, const char* name, const char* text,
+             const char* display, const char* file)
+{
+    const QString path = QStringLiteral(ZR_V5_DESCRIPTIONS) + QLatin1String(file);
+    c.add(QLatin1String(name),
+          std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
+                                        QLatin1String(display), path));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static FuzzDecoder fuzz;
+    addSpec(fuzz.subsystems, "LAPV5", "ETSI EN 300 324-1", "LAPV5 (EN 300 324-1)", "lapv5.db");
+    addSpec(fuzz.subsystems, "V5", "ETSI EN 300 324-1, EN 300 347-1", "V5 (EN 300 324-1, 347-1)",
+            "v5.db");
+    fuzz.info = std::make_unique<Codec::V5CodecInfo>(&fuzz.subsystems);
+    fuzz.decoder.reset(fuzz.info->newDecoder());
+    if (!fuzz.decoder || !fuzz.decoder->isReady() || !fuzz.decoder->filter()) {
+        std::fprintf(stderr, "v5_decoder_fuzz: decoder not ready: %s\n",
+                     fuzz.decoder ? qPrintable(fuzz.decoder->errorMessage()) : "no decoder");
+        std::abort();
+    }
+    Codec::Decoder::Filter* filter = fuzz.decoder->filter();
+    filter->enabled = true;
+    const char* const keys[][2] = {
+        {"v5lap_subsystems", "0,1,3,4"}, {"v5ptstn_messages", "0,2,3,8"},
+        {"v5control_messages", "16,18"}, {"v5protection_messages", "24,29"},
+        {"v5bcc_messages", "32,34,42"}, {"v5link_control_messages", "48"}, {"v5_showl2", "0"},
+    };
+    for (const auto& kv : keys)
+        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    g_fuzz = &fuzz;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return -1;
+    Codec::Decoder& d = *g_fuzz->decoder;
+    d.decode(data, static_cast<unsigned>(size));
+    for (long key = -1; key <= 3; ++key)
+        (void)d.getField(key).size();
+    (void)d.getAllAsText().size();
+    (void)d.getTextBySubsystem(QStringLiteral("LAPV5")).size();
+    (void)d.getTextBySubsystem(QStringLiteral("V5")).size();
+    (void)d.filterPassed();
+    (void)d.highlight();
+    return 0;
+}
