@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs Debian's tshark as a test oracle over pcap files, with a pinned, empty
-// configuration: ITU MTP3, ITU ISUP, MTP2 frames without FCS.
+// configuration: ITU MTP3, ITU ISUP, MTP2 frames without FCS, and the user link type
+// 147 read as V5 data-link frames.
 
 #include <QByteArray>
 #include <QList>
