@@ -9,6 +9,8 @@
 #include "ListingText.h"
 #include "TsharkRunner.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -260,6 +262,51 @@ private Q_SLOTS:
         }
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
         qInfo("lapd: %d frames, 0 mismatches", int(frames.size()));
+    }
+
+    void v5dump_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<uint32_t>("linkType");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("output");
+        QTest::newRow("csv") << QStringList{"v5.pcap"} << v5frames::kLinkTypeV5 << 0
+                             << QStringList{"frame,Proto,Type,Info,EFaddr,DLaddr,CR,FrameType,NS,NR,SAPI,TEI,"
+                                            "PD,Address,MType,Elements,TimeSlot,result",
+                                            "1,V5,ESTABLISH,1,8176,8176,0,ESTABLISH,0,3,,,72,1,0,\"128,1\",,ok"};
+        QTest::newRow("text") << QStringList{"--text", "v5.pcap"} << v5frames::kLinkTypeV5 << 0
+                              << QStringList{"Layer: LAPV5\n", "Layer: V5\n", "ESTABLISH", "----------\n"};
+        QTest::newRow("other link type") << QStringList{"v5.pcap"} << v5frames::kLinkTypeV5dl << 1
+                                         << QStringList{"147"};
+    }
+    void v5dump()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(uint32_t, linkType);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, output);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        {
+            QFile file(dir.filePath(QStringLiteral("v5.pcap")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            std::vector<v5frames::Bytes> frames;
+            for (const V5Frame& f : m_frames)
+                frames.push_back(f.bytes);
+            QVERIFY(file.write(pcapOf(frames, linkType)) > 0);
+        }
+        QProcess tool;
+        tool.setWorkingDirectory(dir.path());
+        tool.start(QStringLiteral(V5DUMP), QStringList{"--codecs", ZR_CODEC_DIR} + arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), exitCode);
+        for (const QString& piece : output)
+            QVERIFY2(text.contains(piece), qPrintable(piece + "\n" + text.left(1500)));
+        if (!arguments.contains(QLatin1String("--text")) && exitCode == 0)
+            QCOMPARE(text.count(QLatin1Char('\n')), qsizetype(m_frames.size()) + 1);
+        if (arguments.contains(QLatin1String("--text")))
+            QVERIFY(text.trimmed().endsWith(QLatin1String("----------")));
     }
 
 private:
