@@ -7,6 +7,7 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace engine {
@@ -326,12 +327,21 @@ void TProtocol::emitOutputItems(const CTree* tree)
         const char* text = nullptr;
         if (const StrCond* table = item->table())
             text = table->find(uint32_t(value), nullptr);
-        // addRemark's separators, with the item's text appended in place.
+        // addRemark's separators and "<layer>:<name>:<value>:"<text>"", appended in place.
         if (m_remark.empty())
             m_remark = "\n";
         m_remark += '\n';
-        formatAppend(m_remark, "%s:%s:%i:\"%s\"", m_layerName.c_str(), item->name.c_str(), value,
-                     text ? text : "");
+        m_remark += m_layerName;
+        m_remark += ':';
+        m_remark += item->name;
+        m_remark += ':';
+        char number[16];
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        m_remark.append(number, written.ptr);
+        m_remark += ":\"";
+        if (text)
+            m_remark += text;
+        m_remark += '"';
     }
 }
 

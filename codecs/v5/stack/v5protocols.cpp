@@ -8,6 +8,7 @@
 #include "strcond.h"
 #include "tree.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -196,7 +197,8 @@ void V5L3Protocol::setAddressColumn(const uint8_t* data, int32_t length, int32_t
     default: return;
     }
     char text[16];
-    std::snprintf(text, sizeof text, "%u", unsigned(address));
+    const auto written = std::to_chars(text, text + sizeof text - 1, address);
+    *written.ptr = '\0';
     level->setColumn(10, text);
 }
 
