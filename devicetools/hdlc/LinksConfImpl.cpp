@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString HdlcPath = QStringLiteral("/proc/zr/hdlc/config");
@@ -30,6 +32,12 @@ QString group(int link)
 QString childName(const char* prefix, int link)
 {
     return QLatin1String(prefix) + QString::number(link);
+}
+
+// A wrapping spin box would wrap a value out of its range; it is clamped instead.
+void setClamped(QSpinBox* box, long value)
+{
+    box->setValue(static_cast<int>(std::clamp<long>(value, box->minimum(), box->maximum())));
 }
 
 } // namespace
@@ -113,9 +121,9 @@ void LinksConfImpl::showLinks()
 {
     for (int i = 0; i < Links; ++i) {
         const unsigned u = static_cast<unsigned>(i);
-        spin("PO", i)->setValue(m_hdlc.getValue(EnKey, u) == 1 ? static_cast<int>(m_hdlc.getValue(PoKey, u)) : -1);
-        spin("TS", i)->setValue(static_cast<int>(m_hdlc.getValue(TsKey, u)));
-        spin("FK", i)->setValue(static_cast<int>(m_hdlc.getValue(FkKey, u)));
+        setClamped(spin("PO", i), m_hdlc.getValue(EnKey, u) == 1 ? m_hdlc.getValue(PoKey, u) : -1);
+        setClamped(spin("TS", i), m_hdlc.getValue(TsKey, u));
+        setClamped(spin("FK", i), m_hdlc.getValue(FkKey, u));
     }
 }
 
@@ -163,9 +171,9 @@ void LinksConfImpl::readConfig()
     for (int i = 0; i < Links; ++i) {
         store.setGroup(group(i));
         nameEdit(i)->setText(store.readEntry(NameEntry));
-        spin("PO", i)->setValue(store.readEntry(PcmEntry, QStringLiteral("-1")).toInt());
-        spin("TS", i)->setValue(store.readEntry(TsEntry, QStringLiteral("-1")).toInt());
-        spin("FK", i)->setValue(store.readEntry(FisuEntry, QStringLiteral("-1")).toInt());
+        setClamped(spin("PO", i), store.readEntry(PcmEntry, QStringLiteral("-1")).toLong());
+        setClamped(spin("TS", i), store.readEntry(TsEntry, QStringLiteral("-1")).toLong());
+        setClamped(spin("FK", i), store.readEntry(FisuEntry, QStringLiteral("-1")).toLong());
     }
 }
 
