@@ -64,10 +64,15 @@ BusyScope::~BusyScope()
     if (!m_window)
         return;
     m_window->setEnabled(m_wasEnabled);
-    auto* guard = m_window->findChild<CloseGuard*>(QStringLiteral("DeviceTools::CloseGuard"), Qt::FindDirectChildrenOnly);
+    replayDeferredClose(m_window);
+}
+
+void replayDeferredClose(QWidget* window)
+{
+    auto* guard = window->findChild<CloseGuard*>(QStringLiteral("DeviceTools::CloseGuard"), Qt::FindDirectChildrenOnly);
     if (guard && guard->pending) {
         guard->pending = false;
-        QTimer::singleShot(0, m_window.data(), &QWidget::close);
+        QTimer::singleShot(0, window, &QWidget::close);
     }
 }
 

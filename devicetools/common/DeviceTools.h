@@ -27,6 +27,8 @@ private:
 
 // Makes window's close requests wait while a device call runs; BusyScope replays them.
 void deferCloseWhileBusy(QWidget* window);
+// Closes window soon when a close was held back during a device call.
+void replayDeferredClose(QWidget* window);
 
 // Reads a table and checks that it holds keys. On failure: the warning "cannot read
 // <path>", a second warning with the reason, and "<path>: <reason>" in failures.

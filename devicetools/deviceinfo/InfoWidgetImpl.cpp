@@ -159,6 +159,7 @@ void InfoWidgetImpl::writeProc()
     killTimer(m_timer);
     m_timer = 0;
     QTimer::singleShot(500, this, &InfoWidgetImpl::afterWrite);
+    DeviceTools::replayDeferredClose(this);
 }
 
 void InfoWidgetImpl::afterWrite()

@@ -15,7 +15,9 @@
 class DeviceRig {
 public:
     // With a stored password the fake keyring holds "secret" for op.
-    explicit DeviceRig(bool storedPassword = true)
+    // Without fakeKeyring the default store is kept (none, as ZR_KEYRING=none).
+    explicit DeviceRig(bool storedPassword = true, bool fakeKeyring = true)
+        : m_fakeKeyring(fakeKeyring)
     {
         if (storedPassword)
             keyring.passwords.insert(passwordKeyFor(0), QStringLiteral("secret"));
@@ -36,7 +38,8 @@ public:
         if (keyring.passwords.contains(passwordKeyFor(0))) {
             keyring.passwords.insert(passwordKeyFor(device.httpPort()), keyring.passwords.take(passwordKeyFor(0)));
         }
-        ZrProc::setPasswordStore(std::make_unique<FakePasswordStore>(&keyring));
+        if (m_fakeKeyring)
+            ZrProc::setPasswordStore(std::make_unique<FakePasswordStore>(&keyring));
         return true;
     }
     static void setAddress(const QString& hostname, const QString& user = QStringLiteral("op"))
@@ -69,4 +72,7 @@ public:
     QStringList prompts;
     QList<bool> answers;
     QList<std::optional<QString>> passwords;
+
+private:
+    bool m_fakeKeyring;
 };

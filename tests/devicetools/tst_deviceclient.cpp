@@ -60,6 +60,7 @@ class TestDeviceClient : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void keyringNoneHoldsThePasswordForTheRun();
     void readsTheFiveFiles();
     void writesEachTable();
     void readFailureKeepsTheTable();
@@ -90,6 +91,21 @@ void TestDeviceClient::initTestCase()
 void TestDeviceClient::init()
 {
     qputenv("ZR_DEVICE_TIMEOUT_MS", "8000");
+}
+
+// First, while the default password store is still the one of ZR_KEYRING=none.
+void TestDeviceClient::keyringNoneHoldsThePasswordForTheRun()
+{
+    DeviceRig rig(false, false);
+    QCOMPARE(qgetenv("ZR_KEYRING"), QByteArray("none"));
+    QVERIFY(rig.start());
+    rig.passwords << QStringLiteral("secret");
+    ProcData d;
+    QVERIFY(d.readData(TxPath));
+    QVERIFY2(d.writeAllData(TxPath), qPrintable(d.errorString()));
+    QVERIFY2(d.writeAllData(TxPath), qPrintable(d.errorString()));
+    QCOMPARE(rig.prompts.size(), 1);
+    QCOMPARE(rig.requests().filter(QStringLiteral("POST")).size(), 2);
 }
 
 void TestDeviceClient::readsTheFiveFiles()

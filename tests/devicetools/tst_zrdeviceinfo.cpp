@@ -61,6 +61,7 @@ private slots:
     void failedSwitch_data();
     void failedSwitch();
     void unknownTypeKeepsApplyDisabled();
+    void closeWaitsForTheCall();
     void invalidAddressLogsOnce();
     void editorFollowsTheRow();
     void germanTranslation();
@@ -177,6 +178,22 @@ void TestZrDeviceInfo::unknownTypeKeepsApplyDisabled()
     QVERIFY(rig.window->applyButton->isEnabled());
     QVERIFY(applyAndWait(rig));
     QCOMPARE(fpgaRequests(rig), QStringList{"GET /cgi-bin/fpgacfg.cgi?mode=hdlc 200"});
+}
+
+void TestZrDeviceInfo::closeWaitsForTheCall()
+{
+    Rig rig;
+    QVERIFY(rig.start({"fpga:delay=800"}));
+    QVERIFY(rig.open());
+    bool visibleAfterClose = false;
+    QTimer::singleShot(300, rig.window.get(), [&] {
+        rig.window->close();
+        visibleAfterClose = rig.window->isVisible();
+    });
+    rig.window->applyButton->click();
+    QVERIFY(visibleAfterClose);
+    QTRY_VERIFY(!rig.window->isVisible());
+    QCOMPARE(fpgaRequests(rig), QStringList{"GET /cgi-bin/fpgacfg.cgi?mode=bert 200"});
 }
 
 void TestZrDeviceInfo::invalidAddressLogsOnce()

@@ -37,7 +37,27 @@ private slots:
     void failedWriteKeepsDialogOpen();
     void namesComeBack();
     void spinBoxesWrap();
+    void closeDuringReadWaitsForIt();
 };
+
+void TestZrHdlc::closeDuringReadWaitsForIt()
+{
+    Rig rig;
+    QVERIFY(rig.start({"proc-get:delay=800"}));
+    rig.window = std::make_unique<LinksConfImpl>();
+    QSignalSpy read(rig.window.get(), &LinksConfImpl::deviceRead);
+    rig.window->show();
+    bool visibleAfterClose = false;
+    QTimer::singleShot(300, rig.window.get(), [&] {
+        rig.window->close();
+        visibleAfterClose = rig.window->isVisible();
+    });
+    QVERIFY(read.wait(20000));
+    QVERIFY(read.first().first().toBool());
+    QVERIFY(visibleAfterClose);
+    QTRY_VERIFY(!rig.window->isVisible());
+    QCOMPARE(rig.posts(), QStringList());
+}
 
 void TestZrHdlc::showsLinks()
 {
