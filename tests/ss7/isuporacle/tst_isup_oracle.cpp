@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "ListingText.h"
 #include "TsharkRunner.h"
+#include "TsharkTables.h"
 #include "InstalledDecoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
@@ -277,17 +278,8 @@ void TestIsupOracle::everyParameterCodeIsUsed()
     QVERIFY2(values, qPrintable(m_tshark.errorString()));
     QList<int> missing;
     int known = 0;
-    int previous = -1;
-    for (const QString& line : values->split(QLatin1Char('\n'))) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() < 4 || cells[0] != QLatin1String("V") ||
-            cells[1] != QLatin1String("isup.parameter_type"))
-            continue;
-        const int code = cells[2].toInt();
-        if (code < previous)
-            break; // the ANSI table restarts at 0
-        previous = code;
-        if (code == 0 || cells[3].contains(QLatin1String("Not used")))
+    for (const auto& [code, name] : valueTable(*values, QStringLiteral("isup.parameter_type"))) {
+        if (code == 0 || name.contains(QLatin1String("Not used")))
             continue;
         ++known;
         if (!used.contains(code))
