@@ -260,19 +260,20 @@ void TestIsupOracle::everyParameterCodeIsUsed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(pcapBytes(corpus)) > 0);
     }
-    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), path};
-    args += TsharkRunner::pinnedOptions();
-    args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
-             QStringLiteral("isup.parameter_type"), QStringLiteral("-E"),
-             QStringLiteral("occurrence=a")};
-    const std::optional<QByteArray> out = m_tshark.run(args);
-    QVERIFY2(out, qPrintable(m_tshark.errorString()));
+    const std::optional<QList<QStringList>> rows =
+        m_tshark.fields(path, {QStringLiteral("isup.parameter_type")}, {},
+                        TsharkRunner::Occurrence::All);
+    QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QSet<int> used;
-    for (const QByteArray& line : out->split('\n')) {
-        for (const QByteArray& code : line.split(','))
-            if (!code.trimmed().isEmpty())
-                used.insert(code.trimmed().toInt());
+    int listedTwice = 0;
+    for (const QStringList& row : *rows) {
+        const QStringList codes = row.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        listedTwice += codes.size() > 1 ? 1 : 0;
+        for (const QString& code : codes)
+            used.insert(code.trimmed().toInt());
     }
+    // Every occurrence, not only the first: most messages carry several parameters.
+    QVERIFY(listedTwice > 0);
 
     const std::optional<QString> values = m_tshark.glossary(QStringLiteral("values"));
     QVERIFY2(values, qPrintable(m_tshark.errorString()));
