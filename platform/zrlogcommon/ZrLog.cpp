@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +237,9 @@ bool append(const QString& module, const QString& type, const QString& message, 
         return fail(errnoText(errno));
 
     QByteArray entry = encodeEntry(QDateTime::currentDateTimeUtc(), module, type, message);
+    // Writers take turns around the look at the last byte and the write: another
+    // writer's entry read half copied would look like a fragment.
+    ::flock(f.fd, LOCK_EX);
     // A fragment left by a cut write must not join this entry.
     if (!endsWithLf(path, f.fd))
         entry.prepend('\n');
