@@ -80,13 +80,14 @@ struct Viewer {
 class TestLogViewer : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { viewer::setUpApplication(); }
+    void initTestCase();
     void init() { m_home = std::make_unique<viewer::PrivateHome>(); }
     void cleanup() { m_home.reset(); }
 
     void form();
     void actions_data();
     void actions();
+    void languageChangeSetsTheTexts();
     void emptyLogShowsThreeRows();
     void rowsFillAsTheLogGrows();
     void firstRowsFillWithDataChanged();
@@ -105,7 +106,26 @@ private slots:
 
 private:
     std::unique_ptr<viewer::PrivateHome> m_home;
+    QTemporaryDir m_themes;
 };
+
+// A small icon theme with the ten freedesktop names the actions ask for, so that
+// their icons resolve here as on a desktop.
+void TestLogViewer::initTestCase()
+{
+    viewer::setUpApplication();
+    const QString dir = m_themes.path() + QStringLiteral("/zrtest/16x16/actions");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(viewer::writeFile(m_themes.path() + QStringLiteral("/zrtest/index.theme"),
+                              "[Icon Theme]\nName=zrtest\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n"));
+    QPixmap square(16, 16);
+    square.fill(Qt::darkGreen);
+    for (const char* name : {"document-new", "document-open", "document-save", "document-print", "edit-undo",
+                             "edit-redo", "edit-cut", "edit-copy", "edit-paste", "edit-find"})
+        QVERIFY(square.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    QIcon::setThemeSearchPaths({m_themes.path()});
+    QIcon::setThemeName(QStringLiteral("zrtest"));
+}
 
 void TestLogViewer::form()
 {
@@ -158,27 +178,27 @@ void TestLogViewer::actions_data()
     QTest::addColumn<QString>("iconText");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("slot");
-    QTest::addColumn<bool>("hasIcon");
+    QTest::addColumn<QString>("iconName");
 
     const struct {
         const char *name, *text, *iconText, *shortcut, *slot;
-        bool icon;
+        const char* icon;
     } rows[] = {
-        {"fileNewAction", "&New", "New", "Ctrl+N", "fileNew", true},
-        {"fileOpenAction", "&Open...", "Open", "Ctrl+O", "fileOpen", true},
-        {"fileSaveAction", "&Save", "Save", "Ctrl+S", "fileSave", true},
-        {"fileSaveAsAction", "Save &As...", "Save As", "", "fileSaveAs", false},
-        {"filePrintAction", "&Print...", "Print", "Ctrl+P", "filePrint", true},
-        {"fileExitAction", "E&xit", "Exit", "", "fileExit", false},
-        {"editUndoAction", "&Undo", "Undo", "Ctrl+Z", "editUndo", true},
-        {"editRedoAction", "&Redo", "Redo", "Ctrl+Y", "editRedo", true},
-        {"editCutAction", "&Cut", "Cut", "Ctrl+X", "editCut", true},
-        {"editCopyAction", "C&opy", "Copy", "Ctrl+C", "editCopy", true},
-        {"editPasteAction", "&Paste", "Paste", "Ctrl+V", "editPaste", true},
-        {"editFindAction", "&Find...", "Find", "Ctrl+F", "editFind", true},
-        {"helpContentsAction", "&Contents...", "Contents", "", "helpContents", false},
-        {"helpIndexAction", "&Index...", "Index", "", "helpIndex", false},
-        {"helpAboutAction", "&About", "About", "", "helpAbout", false},
+        {"fileNewAction", "&New", "New", "Ctrl+N", "fileNew", "document-new"},
+        {"fileOpenAction", "&Open...", "Open", "Ctrl+O", "fileOpen", "document-open"},
+        {"fileSaveAction", "&Save", "Save", "Ctrl+S", "fileSave", "document-save"},
+        {"fileSaveAsAction", "Save &As...", "Save As", "", "fileSaveAs", ""},
+        {"filePrintAction", "&Print...", "Print", "Ctrl+P", "filePrint", "document-print"},
+        {"fileExitAction", "E&xit", "Exit", "", "fileExit", ""},
+        {"editUndoAction", "&Undo", "Undo", "Ctrl+Z", "editUndo", "edit-undo"},
+        {"editRedoAction", "&Redo", "Redo", "Ctrl+Y", "editRedo", "edit-redo"},
+        {"editCutAction", "&Cut", "Cut", "Ctrl+X", "editCut", "edit-cut"},
+        {"editCopyAction", "C&opy", "Copy", "Ctrl+C", "editCopy", "edit-copy"},
+        {"editPasteAction", "&Paste", "Paste", "Ctrl+V", "editPaste", "edit-paste"},
+        {"editFindAction", "&Find...", "Find", "Ctrl+F", "editFind", "edit-find"},
+        {"helpContentsAction", "&Contents...", "Contents", "", "helpContents", ""},
+        {"helpIndexAction", "&Index...", "Index", "", "helpIndex", ""},
+        {"helpAboutAction", "&About", "About", "", "helpAbout", ""},
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.name << r.text << r.iconText << r.shortcut << r.slot << r.icon;
@@ -191,7 +211,7 @@ void TestLogViewer::actions()
     QFETCH(QString, iconText);
     QFETCH(QString, shortcut);
     QFETCH(QString, slot);
-    QFETCH(bool, hasIcon);
+    QFETCH(QString, iconName);
 
     Viewer v;
     mainFormViewerImpl& w = v.w;
@@ -203,7 +223,8 @@ void TestLogViewer::actions()
     QCOMPARE(a->iconText(), iconText);
     QCOMPARE(a->shortcut(), QKeySequence(shortcut));
     QCOMPARE(w.formActions().contains(a), true);
-    Q_UNUSED(hasIcon); // themed icons: present only where an icon theme is installed
+    QCOMPARE(a->icon().name(), iconName);
+    QCOMPARE(a->icon().isNull(), iconName.isEmpty());
 
     w.show();
     w.activateWindow();
@@ -218,6 +239,19 @@ void TestLogViewer::actions()
     else
         QTest::keySequence(w.tableLog, QKeySequence(shortcut));
     QCOMPARE(g_messages, QStringList{line});
+}
+
+void TestLogViewer::languageChangeSetsTheTexts()
+{
+    Viewer v;
+    v.w.setWindowTitle(QStringLiteral("other"));
+    v.w.editFindAction->setText(QStringLiteral("other"));
+    QSignalSpy headers(v.model(), &QAbstractItemModel::headerDataChanged);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&v.w, &change);
+    QCOMPARE(v.w.windowTitle(), QStringLiteral("View log"));
+    QCOMPARE(v.w.editFindAction->text(), QStringLiteral("&Find..."));
+    QCOMPARE(headers.size(), 1);
 }
 
 void TestLogViewer::emptyLogShowsThreeRows()
