@@ -31,11 +31,7 @@ mainFormViewerImpl::mainFormViewerImpl(QWidget* parent, const char* name, Qt::Wi
     connect(m_log.get(), &LogFile::updatedStatLogFile, this, &mainFormViewerImpl::refreshView);
 }
 
-mainFormViewerImpl::~mainFormViewerImpl()
-{
-    tableLog->setModel(nullptr);
-    m_log->closeLogFile();
-}
+mainFormViewerImpl::~mainFormViewerImpl() = default;
 
 // A log may hold millions of lines: fixed row heights and column widths, so the
 // view never measures rows.
