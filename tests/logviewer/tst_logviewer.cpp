@@ -5,6 +5,7 @@
 #include "LogFile.h"
 #include "ViewerTest.h"
 #include "app.h"
+#include "icons/log16.xpm.h"
 #include "logtablemodel.h"
 #include "mainformviewerimpl.h"
 #include "trayicon.h"
@@ -133,7 +134,8 @@ void TestLogViewer::form()
     mainFormViewerImpl& w = v.w;
     QCOMPARE(w.objectName(), QStringLiteral("mainFormViewer"));
     QCOMPARE(w.windowTitle(), QStringLiteral("View log"));
-    QCOMPARE(w.windowIcon().pixmap(16, 16).size(), QSize(16, 16));
+    QCOMPARE(w.windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+             QPixmap(log16_xpm).toImage().convertToFormat(QImage::Format_ARGB32));
     QVERIFY(w.width() >= 586 && w.height() >= 335);
     QCOMPARE(w.size(), w.minimumSizeHint().expandedTo(QSize(586, 335)));
     QCOMPARE(w.centralWidget()->objectName(), QStringLiteral("qt_central_widget"));
