@@ -40,7 +40,8 @@ set(ZR_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
 set(ZR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/cmake/lsan.supp)
 
 # zr_add_test(NAME SOURCES ... LIBS ... LABELS ... [WORKING_DIRECTORY d] [RUN_SERIAL])
-# A QtTest binary under CTest with a private, emptied HOME and offscreen Qt.
+# A QtTest binary under CTest with a private, emptied HOME and offscreen Qt; the
+# event log goes to that HOME too.
 function(zr_add_test name)
   cmake_parse_arguments(T "RUN_SERIAL" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ZR_SANITIZE)
@@ -60,9 +61,9 @@ function(zr_add_test name)
   endif()
   set(home ${ZR_TEST_HOME_ROOT}/${name})
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env
+    COMMAND ${CMAKE_COMMAND} -E env --unset=ZR_EVENT_LOG
       QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8
-      HOME=${home} XDG_CONFIG_HOME=${home}/.config
+      HOME=${home} XDG_CONFIG_HOME=${home}/.config XDG_STATE_HOME=${home}/.local/state
       ${CMAKE_COMMAND} -DHOME=${home} -DCMD=$<TARGET_FILE:${name}>
         -P ${CMAKE_SOURCE_DIR}/cmake/ZrRunTest.cmake
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
@@ -134,4 +135,34 @@ function(zr_add_codec_plugin name)
     COMMAND ${CMAKE_COMMAND} -DPLUGIN=$<TARGET_FILE:${name}> -DSYMBOL=codec_register_v2_0
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZrCheckExports.cmake)
   set_tests_properties(${name}_exports PROPERTIES LABELS "codec")
+endfunction()
+
+set(ZR_WIDGET_DIR ${ZR_BIN_DIR}/widgets)
+set(ZR_WIDGET_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/widget-plugin.map)
+
+# zr_add_widget_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIR d]): a Qt filter widget
+# plug-in NAME.so (no "lib" prefix) in build/bin/widgets (or d), linked with Qt Widgets
+# and zrwidget_iface, exporting only the two entry points moc emits. A CTest checks the
+# exported symbols with nm.
+function(zr_add_widget_plugin name)
+  cmake_parse_arguments(W "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT W_OUTPUT_DIR)
+    set(W_OUTPUT_DIR ${ZR_WIDGET_DIR})
+  endif()
+  add_library(${name} MODULE ${W_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Widgets zrwidget_iface ${W_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${W_OUTPUT_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  zr_target_defaults(${name})
+  zr_set_rpath(${name} ${W_OUTPUT_DIR})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${ZR_WIDGET_VERSION_SCRIPT}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ZR_WIDGET_VERSION_SCRIPT})
+  add_test(NAME ${name}_exports
+    COMMAND ${CMAKE_COMMAND} -DPLUGIN=$<TARGET_FILE:${name}>
+      -DSYMBOLS=qt_plugin_instance,qt_plugin_query_metadata_v2
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZrCheckExports.cmake)
+  set_tests_properties(${name}_exports PROPERTIES LABELS "filterwidgets")
 endfunction()
