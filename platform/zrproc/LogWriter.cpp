@@ -1,5 +1,7 @@
 #include "LogWriter.h"
 
+#include <ZrLog.h>
+
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -7,8 +9,11 @@ namespace Remote {
 
 bool LogWriter::write(const QString& text)
 {
-    const QString why = QStringLiteral("the event log is not available");
-    qWarning("%s: %s (%s)", qPrintable(QCoreApplication::applicationName()), qPrintable(text), qPrintable(why));
+    QString why;
+    if (ZrLog::append(QCoreApplication::applicationName(), QStringLiteral("error"), text, &why))
+        return true;
+    qWarning("%s: %s (event log not written: %s)", qPrintable(QCoreApplication::applicationName()),
+             qPrintable(text), qPrintable(why));
     return false;
 }
 

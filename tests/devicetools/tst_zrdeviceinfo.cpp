@@ -4,6 +4,9 @@
 #include "toolrig.h"
 
 #include <InfoWidgetImpl.h>
+#include <LogFile.h>
+#include <logtablemodel.h>
+#include <mainformviewerimpl.h>
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -208,10 +211,26 @@ void TestZrDeviceInfo::invalidAddressLogsOnce()
     qInstallMessageHandler(old);
     QVERIFY(!read);
     QVERIFY(!rig.window->applyButton->isEnabled());
-    QCOMPARE(g_messages.filter(QStringLiteral("Invalid configuration")).size(), 1);
+    QCOMPARE(g_messages.filter(QStringLiteral("Invalid configuration")), QStringList());
     QCOMPARE(rig.requests(), QStringList());
     QCOMPARE(rig.boxes().size(), 1);
     QVERIFY(rig.boxes().first().contains(QStringLiteral("invalid device address: ")));
+
+    LogFile log;
+    QVERIFY2(log.openForReader(), qPrintable(log.errorString()));
+    QCOMPARE(log.getCountLine(), 1);
+    QCOMPARE(log.getNameModule(0), QStringLiteral("zrdeviceinfo"));
+    QCOMPARE(log.getType(0), QStringLiteral("error"));
+    QCOMPARE(log.getMessage(0), QStringLiteral("Invalid configuration"));
+    QVERIFY(log.fileName().startsWith(rig.env.path()));
+
+    // The log viewer shows the entry in its first row.
+    mainFormViewerImpl viewer;
+    const LogTableModel* model = viewer.model();
+    QTRY_VERIFY(model->lines() == 1);
+    QCOMPARE(model->index(0, LogTableModel::ModuleColumn).data().toString(), QStringLiteral("zrdeviceinfo"));
+    QCOMPARE(model->index(0, LogTableModel::MessageColumn).data().toString(), QStringLiteral("Invalid configuration"));
+    QCOMPARE(model->index(0, LogTableModel::TypeColumn).data().toString(), QStringLiteral("error"));
 }
 
 void TestZrDeviceInfo::editorFollowsTheRow()
