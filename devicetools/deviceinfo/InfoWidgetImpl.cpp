@@ -51,6 +51,7 @@ void InfoWidgetImpl::setRowNames()
     m_rows[FpgaType]->setText(0, tr("FPGA type."));
     m_rows[DrvVer]->setText(0, tr("Driver ver."));
     m_rows[LiuVer]->setText(0, tr("LIU firmware ver."));
+    listView->resizeColumnToContents(0);
 }
 
 void InfoWidgetImpl::changeEvent(QEvent* e)
