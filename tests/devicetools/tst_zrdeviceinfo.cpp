@@ -64,6 +64,7 @@ private slots:
     void failedSwitch_data();
     void failedSwitch();
     void unknownTypeKeepsApplyDisabled();
+    void silentDeviceAtStartLeavesWindowUsable();
     void closeWaitsForTheCall();
     void invalidAddressLogsOnce();
     void editorFollowsTheRow();
@@ -181,6 +182,19 @@ void TestZrDeviceInfo::unknownTypeKeepsApplyDisabled()
     QVERIFY(rig.window->applyButton->isEnabled());
     QVERIFY(applyAndWait(rig));
     QCOMPARE(fpgaRequests(rig), QStringList{"GET /cgi-bin/fpgacfg.cgi?mode=hdlc 200"});
+}
+
+void TestZrDeviceInfo::silentDeviceAtStartLeavesWindowUsable()
+{
+    qputenv("ZR_DEVICE_TIMEOUT_MS", "300");
+    Rig rig;
+    QVERIFY(rig.start({"proc-get:silent"}));
+    QVERIFY(!rig.open());
+    QVERIFY(rig.window->isEnabled());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(rig.boxes(), QStringList{"error Warning|/proc/zr/info: device did not answer within 300 ms"});
+    QCOMPARE(rig.window->fpgaRow()->text(1), QString());
+    QVERIFY(!rig.window->applyButton->isEnabled());
 }
 
 void TestZrDeviceInfo::closeWaitsForTheCall()

@@ -45,6 +45,7 @@ private slots:
     void failedRead_data();
     void failedRead();
     void failedWriteKeepsDialogOpen();
+    void silentDeviceAtStartCostsOneTimeout();
     void wrongPasswordAsksAgain();
     void silentDeviceTimesOutOnce();
     void rejectWritesNothing();
@@ -236,6 +237,20 @@ void TestZrPcm::failedWriteKeepsDialogOpen()
     QVERIFY(!rig.window->isVisible());
     QCOMPARE(rig.posts().mid(3).filter(QStringLiteral(" 200")).size(), 3);
     QVERIFY(QFile::exists(rig.env.configDir() + QStringLiteral("/zr/zrpcm.conf")));
+}
+
+void TestZrPcm::silentDeviceAtStartCostsOneTimeout()
+{
+    qputenv("ZR_DEVICE_TIMEOUT_MS", "300");
+    Rig rig;
+    QVERIFY(rig.start({"any:silent"}));
+    QVERIFY(!rig.open());
+    QVERIFY(!rig.window->isEnabled());
+    const QString why = QStringLiteral(": device did not answer within 300 ms");
+    QCOMPARE(rig.boxes(), QStringList{"error Warning|/proc/zr/pcm/config" + why + "\n/proc/zr/pcm/txconfig" + why
+                                      + "\n/proc/zr/pcm/liconfig" + why});
+    QCOMPARE(rig.requests(), QStringList{"GET /cgi-bin/proc.cgi?path=/proc/zr/pcm/config silent"});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestZrPcm::wrongPasswordAsksAgain()
