@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <functional>
+
 namespace zrfilterconf {
 
 namespace {
@@ -58,26 +60,30 @@ bool partNameAllowed(const QString& part, const QMap<QString, QString>& base)
     return !base.contains(ShowUnknownPrefix + part);
 }
 
-void writeSection(Config& config, int section, const SectionMap& map)
+using Sink = std::function<void(const QString& key, const QString& value)>;
+
+void writeSection(const Sink& write, int section, const SectionMap& map, bool report)
 {
     const QMap<QString, QString> base = map.value(BasePart);
     for (auto it = base.constBegin(); it != base.constEnd(); ++it) {
         if (!isPlainName(it.key()) || it.key() == KeyName || it.key() == KeyLinks) {
-            qDebug().noquote() << QStringLiteral("group%1: key '%2' not written").arg(section).arg(it.key());
+            if (report)
+                qDebug().noquote() << QStringLiteral("group%1: key '%2' not written").arg(section).arg(it.key());
             continue;
         }
-        config.writeEntry(it.key(), storedBaseValue(it.key(), it.value()));
+        write(it.key(), storedBaseValue(it.key(), it.value()));
     }
     for (auto part = map.constBegin(); part != map.constEnd(); ++part) {
         if (part.key() == BasePart)
             continue;
         if (!partNameAllowed(part.key(), base)) {
-            qDebug().noquote() << QStringLiteral("group%1: part '%2' not written").arg(section).arg(part.key());
+            if (report)
+                qDebug().noquote() << QStringLiteral("group%1: part '%2' not written").arg(section).arg(part.key());
             continue;
         }
         const bool inUse = part->value(KeyInUse) == QLatin1String("1");
-        config.writeEntry(part.key(), inUse ? storedCodes(part->value(KeyNumbersSelected)) : QString());
-        config.writeEntry(ShowUnknownPrefix + part.key(), part->value(KeyShowUnknown));
+        write(part.key(), inUse ? storedCodes(part->value(KeyNumbersSelected)) : QString());
+        write(ShowUnknownPrefix + part.key(), part->value(KeyShowUnknown));
     }
 }
 
@@ -177,13 +183,36 @@ void writeFilterConfig(Config& config, const GroupList& groups, const SectionMap
             continue;
         config.setGroup(sectionName(section));
         config.writeEntry(KeyName, group->name);
-        writeSection(config, section, maps[static_cast<std::size_t>(section)]);
+        writeSection([&config](const QString& key, const QString& value) { config.writeEntry(key, value); },
+                     section, maps[static_cast<std::size_t>(section)], true);
     }
     config.setGroup(SectionMain);
     config.writeEntry(QStringLiteral("codecs_path"), paths.codecsPath);
     config.writeEntry(QStringLiteral("widgets_path"), paths.widgetsPath);
     config.writeEntry(QStringLiteral("codecs_conf"), paths.codecsConf);
     config.setGroup(QString());
+}
+
+QStringList writtenLines(const GroupList& groups, const SectionMaps& maps)
+{
+    QStringList lines;
+    for (int section = 0; section < GroupList::MaxGroups; ++section) {
+        const Group* group = groups.inSection(section);
+        if (!group)
+            continue;
+        const QString prefix = sectionName(section) + QLatin1Char('/');
+        lines << prefix + KeyName + QLatin1Char('=') + group->name;
+        QStringList links;
+        for (int link : group->links)
+            links << QString::number(link);
+        lines << prefix + KeyLinks + QLatin1Char('=') + links.join(QLatin1Char(','));
+        writeSection(
+            [&lines, &prefix](const QString& key, const QString& value) {
+                lines << prefix + key + (value.isNull() ? QStringLiteral("~") : QLatin1Char('=') + value);
+            },
+            section, maps[static_cast<std::size_t>(section)], false);
+    }
+    return lines;
 }
 
 bool allGroupsEqual(const GroupList& groups, const SectionMaps& maps)

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -51,6 +52,10 @@ void readFilterConfig(Config& config, const GroupList& groups, SectionMaps& maps
 
 // Writes the maps of the sections that hold a group, then "main".
 void writeFilterConfig(Config& config, const GroupList& groups, const SectionMaps& maps, const Paths& paths);
+
+// What the two writers would store, one "group<i>/key=value" line each ("~" for
+// null), in section order: equal lines mean nothing is left to write.
+QStringList writtenLines(const GroupList& groups, const SectionMaps& maps);
 
 // True when at least two sections hold a group and their settings agree.
 bool allGroupsEqual(const GroupList& groups, const SectionMaps& maps);
