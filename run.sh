@@ -77,70 +77,12 @@ prepare_stores() {
     chmod 600 "$zr"
     echo "run.sh: added the sample's link groups to $zr"
   fi
-  # The sample as the newest recent file.
-  /usr/bin/python3 - "$zrmon" "$sample" "$zr" "$sampledir" <<'PY'
-import os, re, sys
-zrmon, sample, zr, sampledir = sys.argv[1:5]
-
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read().split("\n")
-    except FileNotFoundError:
-        return []
-
-def write(path, lines):
-    tmp = path + ".tmp"
-    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    with os.fdopen(fd, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines).strip("\n") + "\n")
-    os.replace(tmp, path)
-
-def in_group(section, group):
-    return section == group or (group == "General" and section is None)
-
-def find(lines, group, key):
-    section = None
-    for i, line in enumerate(lines):
-        s = line.strip()
-        if s.startswith("[") and s.endswith("]"):
-            section = s[1:-1]
-        elif in_group(section, group) and re.match(r"^%s\s*=" % re.escape(key), s):
-            return i
-    return -1
-
-def value(lines, group, key):
-    i = find(lines, group, key)
-    if i < 0:
-        return ""
-    v = lines[i].split("=", 1)[1].strip()
-    return v[1:-1] if len(v) >= 2 and v[0] == v[-1] == '"' else v
-
-def set_value(lines, group, key, v):
-    entry = "%s=%s" % (key, v)
-    i = find(lines, group, key)
-    if i >= 0:
-        lines[i] = entry
-        return lines
-    for j, line in enumerate(lines):
-        if line.strip() == "[%s]" % group:
-            lines.insert(j + 1, entry)
-            return lines
-    return lines + ["", "[%s]" % group, entry]
-
-# The recent list is oldest first; the sample goes last, as the newest entry.
-lines = read(zrmon)
-recent = [e for e in value(lines, "main", "recent_files").split("|") if e]
-if sample not in recent:
-    recent = (recent + [sample])[-5:]
-    write(zrmon, set_value(lines, "main", "recent_files", "|".join(recent)))
-    print("run.sh: added %s to the recent files in %s" % (sample, zrmon))
-
-lines = read(zr)
-if not value(lines, "General", "MonLastDir"):
-    write(zr, set_value(lines, "General", "MonLastDir", sampledir))
-    print("run.sh: set MonLastDir to %s in %s" % (sampledir, zr))
-PY
+  # The sample as the newest recent file, the row colours when the user has none, and
+  # the sample's folder as the last directory.
+  local stores=(/usr/bin/python3 "$ROOT/samples/prepare_stores.py")
+  "${stores[@]}" recent "$zrmon" "$sample"
+  "${stores[@]}" colours "$zrmon" "$ROOT/build/bin/samples/zrrgbm.conf"
+  "${stores[@]}" lastdir "$zr" "$sampledir"
 }
 
 install_packages

@@ -10,6 +10,8 @@
 #include <tracewriter.h>
 #include <zrtrace_packet.h>
 
+#include "ResidentSet.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -196,21 +198,6 @@ double threadCpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-long rssAnonKiB()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kib = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1)
-            break;
-    }
-    std::fclose(f);
-    return kib;
-}
-
 void BM_TraceWriterWrite(benchmark::State& state, bool mixed)
 {
     const Load load = makeLoad(mixed, small() ? 10000 : 1000000);
@@ -289,10 +276,10 @@ void BM_CaptureMemory(benchmark::State& state)
         TraceWriter writer;
         writer.open(dir.filePath(QStringLiteral("mem.dat")), TraceBytes);
         capture(first, writer);
-        const long after = rssAnonKiB();
+        const long after = zrbench::rssAnonKb();
         for (long long done = few; done < many; done += chunk.records)
             capture(chunk, writer);
-        delta = rssAnonKiB() - after;
+        delta = zrbench::rssAnonKb() - after;
     }
     state.counters["rss_anon_delta_KiB"] = double(delta);
 }

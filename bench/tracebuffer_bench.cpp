@@ -9,6 +9,7 @@
 #include "CyclicBuffer.h"
 #include "MMFile.h"
 #include "PacketsCache.h"
+#include "ResidentSet.h"
 #include "velmo.h"
 #include "writeTrace.h"
 #include "zrtrace_packet.h"
@@ -27,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -69,18 +69,6 @@ std::uint64_t freeBytes(const std::string& dir)
 std::string mib(std::uint64_t bytes)
 {
     return std::to_string(bytes >> 20) + " MiB";
-}
-
-// Anonymous resident memory of this process, from /proc/self/status.
-std::int64_t rssAnonBytes()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atoll(line.c_str() + 8) * 1024;
-    }
-    return 0;
 }
 
 // A trace made by tracegen bulk at first use.
@@ -320,7 +308,7 @@ void BM_CacheJump(benchmark::State& state, std::string label, Where where)
     const Corpus* c = Corpora::instance().get(label, state);
     if (!c)
         return;
-    const std::int64_t rssBefore = rssAnonBytes();
+    const long rssBefore = zrbench::rssAnonKb() * 1024;
     Trace t(*c);
     CBData d(t.file.address(), t.file.length());
     PacketsCache cache(&d);
@@ -331,7 +319,7 @@ void BM_CacheJump(benchmark::State& state, std::string label, Where where)
             benchmark::DoNotOptimize(cache.getData(i));
     }
     state.counters["index_bytes"] = double(d.indexBytes());
-    state.counters["rss_anon_delta"] = double(rssAnonBytes() - rssBefore);
+    state.counters["rss_anon_delta"] = double(zrbench::rssAnonKb() * 1024 - rssBefore);
     state.counters["per_jump"] = benchmark::Counter(double(state.iterations()) * Jumps,
                                                     benchmark::Counter::kIsRate
                                                         | benchmark::Counter::kInvert);

@@ -135,3 +135,33 @@ function(zr_add_codec_plugin name)
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZrCheckExports.cmake)
   set_tests_properties(${name}_exports PROPERTIES LABELS "codec")
 endfunction()
+
+set(ZR_WIDGET_DIR ${ZR_BIN_DIR}/widgets)
+set(ZR_WIDGET_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/widget-plugin.map)
+
+# zr_add_widget_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIR d]): a Qt filter widget
+# plug-in NAME.so (no "lib" prefix) in build/bin/widgets (or d), linked with Qt Widgets
+# and zrwidget_iface, exporting only the two entry points moc emits. A CTest checks the
+# exported symbols with nm.
+function(zr_add_widget_plugin name)
+  cmake_parse_arguments(W "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT W_OUTPUT_DIR)
+    set(W_OUTPUT_DIR ${ZR_WIDGET_DIR})
+  endif()
+  add_library(${name} MODULE ${W_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Widgets zrwidget_iface ${W_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${W_OUTPUT_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  zr_target_defaults(${name})
+  zr_set_rpath(${name} ${W_OUTPUT_DIR})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${ZR_WIDGET_VERSION_SCRIPT}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ZR_WIDGET_VERSION_SCRIPT})
+  add_test(NAME ${name}_exports
+    COMMAND ${CMAKE_COMMAND} -DPLUGIN=$<TARGET_FILE:${name}>
+      -DSYMBOLS=qt_plugin_instance,qt_plugin_query_metadata_v2
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZrCheckExports.cmake)
+  set_tests_properties(${name}_exports PROPERTIES LABELS "filterwidgets")
+endfunction()

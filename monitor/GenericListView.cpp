@@ -1,6 +1,8 @@
 #include "GenericListView.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <utility>
@@ -46,6 +48,7 @@ void GenericListView::applyColumnSettings()
 {
     const int columns = m_model->columnCount();
     m_storedWidths.assign(static_cast<std::size_t>(columns), NoValue);
+    m_fittedWidths.assign(static_cast<std::size_t>(columns), 0);
     std::vector<std::pair<int, int>> moves;
     for (int i = 0; i < columns; ++i) {
         m_settings.setGroup(group(i));
@@ -72,6 +75,25 @@ void GenericListView::applyColumnSettings()
     }
 }
 
+void GenericListView::fitUnstoredColumns(int rows)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int held = std::min(rows, m_model->rowCount());
+    for (std::size_t c = 0; c < m_storedWidths.size(); ++c) {
+        if (m_storedWidths[c] != NoValue)
+            continue;
+        const int column = static_cast<int>(c);
+        int width = std::max(ShownWidth, header()->sectionSizeHint(column));
+        for (int r = 0; r < held; ++r) {
+            const QModelIndex index = m_model->index(r, column);
+            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        m_fittedWidths[c] = width;
+        header()->resizeSection(column, width);
+    }
+}
+
 bool GenericListView::isColumnShown(int column) const
 {
     return !header()->isSectionHidden(column);
@@ -84,14 +106,16 @@ void GenericListView::hideColumnAt(int column)
 
 void GenericListView::showColumnAt(int column)
 {
-    const int stored = column < static_cast<int>(m_storedWidths.size())
-        ? m_storedWidths[static_cast<std::size_t>(column)]
-        : NoValue;
+    const bool known = column < static_cast<int>(m_storedWidths.size());
+    const int stored = known ? m_storedWidths[static_cast<std::size_t>(column)] : NoValue;
+    const int fitted = known ? m_fittedWidths[static_cast<std::size_t>(column)] : 0;
     header()->showSection(column);
     if (stored > 0)
         header()->resizeSection(column, stored);
     else if (stored == 0)
         header()->resizeSection(column, ShownWidth);
+    else if (fitted > 0)
+        header()->resizeSection(column, fitted);
     else
         header()->resizeSection(column, header()->defaultSectionSize());
 }

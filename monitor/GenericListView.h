@@ -40,6 +40,9 @@ public slots:
     virtual void deselectAll() {}
 
 protected:
+    // Gives each column without a stored width the width its title and the texts of
+    // rows 0..rows-1 need, at least ShownWidth; called once, when the view is built.
+    void fitUnstoredColumns(int rows);
     // Writes the debug line and emits traceError once.
     void reportTraceError(const char* where, const char* what);
     int maxRows() const { return m_maxRows; }
@@ -55,5 +58,7 @@ private:
     MDecoder* m_decoder;
     PacketWindowModel* m_model;
     std::vector<int> m_storedWidths;
+    // The widths fitUnstoredColumns chose, 0 where it chose none.
+    std::vector<int> m_fittedWidths;
     bool m_traceErrorSent = false;
 };

@@ -61,6 +61,7 @@ IListView::IListView(CBData* buffer, MDecoder* decoder, QWidget* mainWindow, con
 
     // A trace that cannot be read while the view is built is the caller's to report.
     redrawRows(0);
+    fitUnstoredColumns(m_position.rows);
     m_ready = true;
     measurePage();
     setFocus();

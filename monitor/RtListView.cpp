@@ -12,6 +12,7 @@ RtListView::RtListView(CBData* buffer, MDecoder* decoder, QWidget* parent, const
     setObjectName(QString::fromLatin1(name ? name : "RtListView"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
+    fitUnstoredColumns(0);
     m_timer = startTimer(intervalMs);
     QTimer::singleShot(intervalMs, this, &RtListView::canTouchThis);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,11 @@ bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, s
 // a signalling frame can be, ends the list. *linkType receives the link type when given.
 std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
                                             std::string* error, uint32_t* linkType = nullptr);
-// The same for a file; empty with *error set when it cannot be read.
+// The same records without copies: views into the image, which must outlive them.
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error,
+                                                                 uint32_t* linkType = nullptr);
+// The frames of a file; empty with *error set when it cannot be read.
 std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
                                            uint32_t* linkType = nullptr);
 

@@ -214,14 +214,15 @@ void TestMonFilter::throughTheWindow()
     openThroughMenu(*w, *dialogs, path);
     QTRY_VERIFY(w->listView() && !w->waitPanel());
     for (int run = 0; run < 2; ++run) {
-        IListView* before = w->listView();
+        // Watched, not compared: the new view may take the old one's address.
+        QPointer<IListView> before = w->listView();
         QTimer::singleShot(0, [&]() {
             auto* dialog = qobject_cast<MonFilter*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QTest::mouseClick(dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
         });
         QTest::mouseClick(button(*w, "filterButton"), Qt::LeftButton);
-        QTRY_VERIFY(w->listView() && w->listView() != before && !w->waitPanel());
+        QTRY_VERIFY(w->listView() && !before && !w->waitPanel());
         QCOMPARE(w->windowTitle(), QString("Filtered - Tarvel-E1: Protocol analysis"));
         // 30 pass the first time; the second pass runs over the result and keeps all.
         QCOMPARE(w->listView()->total(), 30);
