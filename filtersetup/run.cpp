@@ -54,10 +54,10 @@ int run(int argc, char* argv[])
         std::fputs("zrfilterconf: -f needs a file name\n", stderr);
         return 2;
     }
-    const bool signals = installSignalPipe();
+    const bool handled = installSignalPipe();
     QApplication app(argc, argv);
     std::unique_ptr<QSocketNotifier> terminate;
-    if (signals) {
+    if (handled) {
         terminate = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(terminate.get(), &QSocketNotifier::activated, &app, []() { QCoreApplication::exit(0); });
     } else {
