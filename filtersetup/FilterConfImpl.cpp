@@ -274,8 +274,13 @@ void FilterConfImpl::showWidget(const QString& codec)
 {
     const bool same = codec == m_currentCodec && (m_widget || !m_plugins.contains(codec));
     m_currentCodec = codec;
-    if (same)
+    if (same) {
+        if (!m_widget) {
+            m_ui->protocolList->setCurrentIndex(-1);
+            showNote();
+        }
         return;
+    }
     delete m_widget;
     const auto plugin = m_plugins.constFind(codec);
     if (plugin == m_plugins.constEnd()) {
