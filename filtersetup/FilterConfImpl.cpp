@@ -109,13 +109,17 @@ bool FilterConfImpl::readStore(Config& config)
     m_maps.fill(m_seeded);
     if (readable)
         readFilterConfig(config, m_groupsTab->groups(), m_maps);
-    m_lastStored = snapshot();
     refreshGroupList();
     const bool same = allGroupsEqual(m_groupsTab->groups(), m_maps);
-    const QSignalBlocker block(m_ui->sameForAll);
-    m_ui->sameForAll->setChecked(same);
-    m_ui->linksList->setEnabled(!same);
+    {
+        const QSignalBlocker block(m_ui->sameForAll);
+        m_ui->sameForAll->setChecked(same);
+        m_ui->linksList->setEnabled(!same);
+    }
     showGroup(m_section);
+    // What the widget shows for the stored values is what was read.
+    storeWidget(m_section);
+    m_lastStored = snapshot();
     return readable;
 }
 
@@ -146,7 +150,15 @@ SectionMaps FilterConfImpl::mapsToWrite() const
 
 QStringList FilterConfImpl::snapshot() const
 {
-    return writtenLines(m_groupsTab->groups(), mapsToWrite());
+    // Parts a section's codec lacks are pruned when the section is shown; they
+    // are no change of the user's.
+    SectionMaps maps = mapsToWrite();
+    for (SectionMap& m : maps) {
+        const auto defaults = m_defaults.constFind(m.value(BasePart).value(KeyCodec));
+        if (defaults != m_defaults.constEnd())
+            pruneMap(m, *defaults);
+    }
+    return writtenLines(m_groupsTab->groups(), maps);
 }
 
 bool FilterConfImpl::writeStore(Config& config, bool startUp)
@@ -310,16 +322,19 @@ void FilterConfImpl::showNote()
 void FilterConfImpl::prune(int section, const QString& codec)
 {
     const auto defaults = m_defaults.constFind(codec);
-    if (defaults == m_defaults.constEnd())
-        return;
-    SectionMap& target = map(section);
+    if (defaults != m_defaults.constEnd())
+        pruneMap(map(section), *defaults);
+}
+
+void FilterConfImpl::pruneMap(SectionMap& target, const SectionMap& defaults)
+{
     for (auto part = target.begin(); part != target.end();) {
-        if (part.key() != BasePart && !defaults->contains(part.key()))
+        if (part.key() != BasePart && !defaults.contains(part.key()))
             part = target.erase(part);
         else
             ++part;
     }
-    for (auto part = defaults->constBegin(); part != defaults->constEnd(); ++part) {
+    for (auto part = defaults.constBegin(); part != defaults.constEnd(); ++part) {
         if (part.key() == BasePart)
             continue;
         QMap<QString, QString> fresh = part.value();

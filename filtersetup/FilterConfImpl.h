@@ -75,6 +75,7 @@ private:
     void showWidget(const QString& codec);
     void showNote();
     void prune(int section, const QString& codec);
+    static void pruneMap(SectionMap& target, const SectionMap& defaults);
     std::unique_ptr<Codec::Decoder> makeDecoder(const QString& codec, const QString& specs) const;
     const InfoLists& infoLists(const QString& codec, const QString& specs);
     void fillInfoLists(int section);
