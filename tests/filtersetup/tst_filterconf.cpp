@@ -3,11 +3,14 @@
 
 #include "DebugCapture.h"
 #include "ProtoSettingWidget.h"
+#include "UiTranslation.h"
 #include "WindowFixture.h"
 
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTreeWidget>
 
 using namespace fx;
@@ -214,6 +217,21 @@ private slots:
         whenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         QTest::mouseClick(win.child<QToolButton>("protocolSetupButton"), Qt::LeftButton);
         QCOMPARE(win.base(0, "specs"), QString("None|MTP3 itu|None"));
+    }
+
+    void translation()
+    {
+        QVERIFY(!loadTranslation("zrfilterconf_", ZR_TRANSLATION_DIR, "zz"));
+        writeStores(TwoGroups);
+        Window win;
+        const std::unique_ptr<QTranslator> t = loadTranslation("zrfilterconf_", ZR_TRANSLATION_DIR, "xx");
+        QVERIFY(t);
+        QCoreApplication::installTranslator(t.get());
+        QTRY_COMPARE(win.child<QToolButton>("applyButton")->text(), QString("Xapply"));
+        QTRY_COMPARE(win.child<QTabWidget>("TabWidget")->tabText(1), QString("Xgroups"));
+        QTRY_COMPARE(win.w->currentWidget()->findChild<QPushButton*>("advancedButton")->text(), QString("Xadvanced"));
+        QCoreApplication::removeTranslator(t.get());
+        QTRY_COMPARE(win.child<QToolButton>("applyButton")->text(), QString("Apply"));
     }
 
     void dashFLastExits2()
