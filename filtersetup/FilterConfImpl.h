@@ -45,6 +45,11 @@ public:
     GroupWidgetImpl* groupsTab() const { return m_groupsTab; }
     QMenu* fileMenu() const { return m_fileMenu; }
 
+    // The section's list parts from its own codec and specs, the lists cached per
+    // (codec, specs) until forgetInfoLists.
+    void fillInfoLists(int section);
+    void forgetInfoLists() { m_infoCache.clear(); }
+
 public slots:
     void changeCodec(const QString& name);
     void openProtocolSetting();
@@ -78,7 +83,6 @@ private:
     static void pruneMap(SectionMap& target, const SectionMap& defaults);
     std::unique_ptr<Codec::Decoder> makeDecoder(const QString& codec, const QString& specs) const;
     const InfoLists& infoLists(const QString& codec, const QString& specs);
-    void fillInfoLists(int section);
     void refreshGroupList();
     void updateControls();
     QString chooseSaveFile();

@@ -39,7 +39,7 @@ private slots:
         DebugCapture capture;
         Window win;
         QCOMPARE(win.items("protocolList"), QStringList({"DSS1/PRI", "SS7/ISUP", "V5"}));
-        QCOMPARE(capture.count("codecs loaded: 5"), 1);
+        QCOMPARE(capture.count("codecs loaded: 6"), 1);
         QStringList errors;
         for (const QString& line : capture.lines()) {
             if (line.startsWith("Widget plugin error ("))

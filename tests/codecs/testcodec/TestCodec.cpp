@@ -411,6 +411,20 @@ InfoLists testLists()
 
 #endif
 
+#ifdef ZR_TESTCODEC_FILTERSETUP
+// 256 messages and 128 causes.
+InfoLists benchLists()
+{
+    QMap<unsigned, QString> messages;
+    for (unsigned code = 0; code < 256; ++code)
+        messages.insert(code, QStringLiteral("Message, type %1").arg(code));
+    QMap<unsigned, QString> causes;
+    for (unsigned code = 0; code < 128; ++code)
+        causes.insert(code, QStringLiteral("Cause %1").arg(code));
+    return {{QStringLiteral("messages"), messages}, {QStringLiteral("cv"), causes}};
+}
+#endif
+
 std::vector<CodecKind> codecKinds()
 {
 #ifdef ZR_TESTCODEC_FILTERSETUP
@@ -438,6 +452,8 @@ std::vector<CodecKind> codecKinds()
         {QStringLiteral("V5"), {QStringLiteral("LAPV5"), QStringLiteral("V5")}, &TestBFields.fields, &FieldsB, false, v5, {}},
         {QStringLiteral("EDSS1/PRI"), {QStringLiteral("EDSS1")}, &TestBFields.fields, &FieldsB, false, {}, {}},
         {QStringLiteral("SS7/TCAP"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, {}, {}},
+        // Long lists for the benches; no widget serves it.
+        {QStringLiteral("BENCH/LISTS"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, benchLists(), {}},
     };
 #else
     return {
