@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "Config.h"
 #include "FilterConfImpl.h"
+#include "UiDialogs.h"
 #include "UiTranslation.h"
 
 #include <QApplication>
@@ -22,6 +23,18 @@ namespace zrfilterconf {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// After SIGTERM or SIGINT no box waits for an answer: each gives its escape button.
+class ClosingDialogs : public UiDialogs {
+public:
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    int message(QWidget*, QMessageBox::Icon, const QString&, const QString&, const QStringList&, int,
+                int escapeButton) override
+    {
+        return escapeButton;
+    }
+};
 
 extern "C" void onTerminate(int)
 {
@@ -57,9 +70,16 @@ int run(int argc, char* argv[])
     const bool handled = installSignalPipe();
     QApplication app(argc, argv);
     std::unique_ptr<QSocketNotifier> terminate;
+    ClosingDialogs closing;
+    bool terminated = false;
     if (handled) {
         terminate = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(terminate.get(), &QSocketNotifier::activated, &app, []() { QCoreApplication::exit(0); });
+        // exit() ends every running loop, a start-up box's too; no later loop starts.
+        QObject::connect(terminate.get(), &QSocketNotifier::activated, &app, [&]() {
+            terminated = true;
+            UiDialogs::install(&closing);
+            QCoreApplication::exit(0);
+        });
     } else {
         qWarning("zrfilterconf: cannot install the signal handlers");
     }
@@ -76,10 +96,13 @@ int run(int argc, char* argv[])
     int status = 0;
     {
         FilterConfImpl window(parsed);
-        window.show();
-        QApplication::exec();
+        if (!terminated) {
+            window.show();
+            QApplication::exec();
+        }
         status = window.lastWriteFailed() ? 1 : 0;
     }
+    UiDialogs::install(nullptr);
     return status;
 }
 

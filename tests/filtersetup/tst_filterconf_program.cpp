@@ -70,6 +70,21 @@ private slots:
         QCOMPARE(zr.readEntry("Language"), QLocale::system().name());
     }
 
+    void sigtermDuringAStartUpBox()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("filter.conf");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[group0\nname=X\n");
+        }
+        const QByteArray before = readAll(file);
+        const Run run = terminateAfterLoad({"-f", file}, dir.path());
+        QVERIFY2(run.status == 0, run.errors.constData());
+        QCOMPARE(readAll(file), before);
+    }
+
 #ifdef ZR_DECOY_CWD
     void nothingLoadsFromTheWorkingDirectory()
     {
