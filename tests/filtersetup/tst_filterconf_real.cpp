@@ -11,6 +11,7 @@
 #include "filterlisttext.h"
 #include "isupframes.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -176,6 +177,42 @@ private slots:
         }
         QVERIFY2(missing.isEmpty(), qPrintable("not filter keys: " + missing.join(", ")));
         QVERIFY2(refused.isEmpty(), qPrintable("refused: " + refused.join(", ")));
+    }
+
+    void sampleConfiguration()
+    {
+        SKIP_UNLESS_INSTALLED("SS7/ISUP");
+        QFile::remove(zrFile());
+        QDir().mkpath(QFileInfo(zrFile()).path());
+        QVERIFY(QFile::copy(ZR_BIN_DIR "/samples/zr-sample.conf", zrFile()));
+        {
+            Config zr("zr", Config::User);
+            zr.writeEntry("codecs_path", BinCodecs);
+            zr.writeEntry("widgets_path", BinWidgets);
+            QVERIFY(zr.sync());
+        }
+        {
+            Window win;
+            QCOMPARE(win.items("linksList"), QStringList({"ISUP", "TCAP", "PRI", "V5"}));
+            QCOMPARE(win.w->currentCodec(), QString("SS7/ISUP"));
+            win.child<QCheckBox>("useFilter")->setChecked(true);
+            win.spin("opc")->setValue(1001);
+            win.pickGroup(1);
+            QCOMPARE(win.note(), cannotEdit("SS7/TCAP"));
+            for (int row : {2, 3}) {
+                win.pickGroup(row);
+                const QString codec = row == 2 ? "DSS1/PRI" : "V5";
+                QCOMPARE(win.note(), installed(codec) ? QString() : cannotEdit(codec));
+            }
+            win.pickGroup(0);
+            QTest::mouseClick(win.child<QToolButton>("applyButton"), Qt::LeftButton);
+            QVERIFY(!win.w->lastWriteFailed());
+        }
+        QCOMPARE(stored("group0", "opc"), QString("1001"));
+        QCOMPARE(stored("group0", "use_filter"), QString("1"));
+        const QStringList codecs{"SS7/ISUP", "SS7/TCAP", "DSS1/PRI", "V5"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(stored(QStringLiteral("group%1").arg(i), "codec"), codecs[i]);
     }
 
     void appliedFilterReachesCodecGroup()
