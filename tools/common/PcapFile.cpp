@@ -5,8 +5,6 @@
 
 namespace zrtool {
 
-namespace {
-
 void appendU16le(Bytes& out, uint32_t v)
 {
     out.push_back(static_cast<uint8_t>(v));
@@ -18,8 +16,6 @@ void appendU32le(Bytes& out, uint32_t v)
     appendU16le(out, v & 0xffff);
     appendU16le(out, v >> 16);
 }
-
-} // namespace
 
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType)
 {

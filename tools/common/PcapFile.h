@@ -22,6 +22,10 @@ struct NamedFrame {
 };
 
 // pcap file image (microsecond timestamps, one second apart from 0) holding the frames.
+// Little-endian appends, for pcap headers and frame builders.
+void appendU16le(Bytes& out, uint32_t v);
+void appendU32le(Bytes& out, uint32_t v);
+
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType);
 Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType);
 // Writes such a file; false with *error set when it cannot be written.

@@ -8,8 +8,7 @@
 #include "MonDialogs.h"
 #include "MonImpl.h"
 #include "TraceFixture.h"
-
-#include <sys/resource.h>
+#include "../../support/FileSizeLimit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,24 +21,6 @@
 
 namespace win {
 
-// Ignores SIGXFSZ and limits file sizes while it lives.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit now = old;
-        now.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    rlimit old{};
-    void (*oldHandler)(int);
-};
 inline QToolButton* button(const QWidget& w, const char* name)
 {
     auto* b = w.findChild<QToolButton*>(QString::fromLatin1(name));
