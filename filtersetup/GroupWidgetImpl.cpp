@@ -106,7 +106,6 @@ void GroupWidgetImpl::newGroup()
             m_untaken.insert(section);
             m_changed = true;
             showGroups(name);
-            emit groupsChanged();
         }
     }
     updateButtons();
@@ -131,7 +130,6 @@ void GroupWidgetImpl::removeGroup()
     m_untaken.remove(section);
     m_changed = true;
     showGroups();
-    emit groupsChanged();
 }
 
 void GroupWidgetImpl::addLink()
@@ -220,7 +218,6 @@ void GroupWidgetImpl::commitRename()
             m_changed = true;
             cancelRename();
             showGroups(newName);
-            emit groupsChanged();
             return;
         }
     }

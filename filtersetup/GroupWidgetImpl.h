@@ -49,10 +49,6 @@ public slots:
     void editName(QTreeWidgetItem* item);
     void groupOrLinkChanged();
 
-signals:
-    // The groups changed in a way the filter tab shows (names or the set of groups).
-    void groupsChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

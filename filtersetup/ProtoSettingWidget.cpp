@@ -16,7 +16,9 @@ constexpr int ColumnKey = 2;
 
 } // namespace
 
-ProtoSettingWidget::ProtoSettingWidget(QWidget* parent, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags), m_ui(std::make_unique<Ui::codecSettingWidget>())
+ProtoSettingWidget::ProtoSettingWidget(QWidget* parent, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , m_ui(std::make_unique<Ui::codecSettingWidget>())
 {
     m_ui->setupUi(this);
     setModal(modal);

@@ -394,12 +394,12 @@ Decoder* TestCodecInfo::newDecoder() const
 QMap<unsigned, QString> causes()
 {
     return {{16, QStringLiteral("Normal call clearing")}, {47, QStringLiteral("Resource unavailable, unspecified")},
-            {100, QString("")}};
+        {100, QString("")}};
 }
 
 #else
-const QStringList TestFilterKeys = {QStringLiteral("cic"), QStringLiteral("messages"),
-                                    QStringLiteral("show_unknown_messages")};
+const QStringList TestFilterKeys
+    = {QStringLiteral("cic"), QStringLiteral("messages"), QStringLiteral("show_unknown_messages")};
 
 InfoLists testLists()
 {
@@ -428,41 +428,49 @@ InfoLists benchLists()
 std::vector<CodecKind> codecKinds()
 {
 #ifdef ZR_TESTCODEC_FILTERSETUP
-    const InfoLists dss{{QStringLiteral("messages"),
-                         {{1, QStringLiteral("ALERTING")}, {5, QStringLiteral("SETUP")}, {69, QStringLiteral("DISCONNECT")}}},
-                        {QStringLiteral("cv"), causes()}};
-    const InfoLists isup{{QStringLiteral("messages"),
-                          {{1, QStringLiteral("IAM")}, {6, QStringLiteral("ACM")}, {12, QStringLiteral("REL")},
-                           {16, QStringLiteral("RLC")}}},
-                         {QStringLiteral("cv"), causes()}};
-    const InfoLists v5{
+    const InfoLists dss {
+        {QStringLiteral("messages"),
+            {{1, QStringLiteral("ALERTING")}, {5, QStringLiteral("SETUP")}, {69, QStringLiteral("DISCONNECT")}}},
+        {QStringLiteral("cv"), causes()}};
+    const InfoLists isup {{QStringLiteral("messages"),
+                              {{1, QStringLiteral("IAM")}, {6, QStringLiteral("ACM")}, {12, QStringLiteral("REL")},
+                                  {16, QStringLiteral("RLC")}}},
+        {QStringLiteral("cv"), causes()}};
+    const InfoLists v5 {
         {QStringLiteral("v5lap_subsystems"), {{0, QStringLiteral("PSTN")}, {1, QStringLiteral("Control")}}},
         {QStringLiteral("v5ptstn_messages"),
-         {{0, QStringLiteral("ESTABLISH")}, {1, QStringLiteral("ESTABLISH ACK")}, {2, QStringLiteral("SIGNAL")}}},
-        {QStringLiteral("v5control_messages"), {{16, QStringLiteral("PORT CONTROL")}, {18, QStringLiteral("COMMON CONTROL")}}},
-        {QStringLiteral("v5protection_messages"), {{24, QStringLiteral("SWITCH-OVER REQ")}, {25, QStringLiteral("SWITCH-OVER COM")}}},
+            {{0, QStringLiteral("ESTABLISH")}, {1, QStringLiteral("ESTABLISH ACK")}, {2, QStringLiteral("SIGNAL")}}},
+        {QStringLiteral("v5control_messages"),
+            {{16, QStringLiteral("PORT CONTROL")}, {18, QStringLiteral("COMMON CONTROL")}}},
+        {QStringLiteral("v5protection_messages"),
+            {{24, QStringLiteral("SWITCH-OVER REQ")}, {25, QStringLiteral("SWITCH-OVER COM")}}},
         {QStringLiteral("v5bcc_messages"),
-         {{32, QStringLiteral("ALLOCATION")}, {33, QStringLiteral("ALLOCATION COMPLETE")}, {34, QStringLiteral("ALLOCATION REJECT")}}},
-        {QStringLiteral("v5link_control_messages"), {{48, QStringLiteral("LINK CONTROL")}, {49, QStringLiteral("LINK CONTROL ACK")}}},
+            {{32, QStringLiteral("ALLOCATION")}, {33, QStringLiteral("ALLOCATION COMPLETE")},
+                {34, QStringLiteral("ALLOCATION REJECT")}}},
+        {QStringLiteral("v5link_control_messages"),
+            {{48, QStringLiteral("LINK CONTROL")}, {49, QStringLiteral("LINK CONTROL ACK")}}},
     };
     return {
-        {QStringLiteral("DSS1/PRI"), {QStringLiteral("LAPD"), QStringLiteral("DSS1")}, &TestBFields.fields, &FieldsB, false, dss, {}},
+        {QStringLiteral("DSS1/PRI"), {QStringLiteral("LAPD"), QStringLiteral("DSS1")}, &TestBFields.fields, &FieldsB,
+            false, dss, {}},
         {QStringLiteral("SS7/ISUP"), {QStringLiteral("MTP2"), QStringLiteral("MTP3"), QStringLiteral("ISUP")},
-         &TestAFields.fields, &FieldsA, false, isup, {}},
-        {QStringLiteral("V5"), {QStringLiteral("LAPV5"), QStringLiteral("V5")}, &TestBFields.fields, &FieldsB, false, v5, {}},
+            &TestAFields.fields, &FieldsA, false, isup, {}},
+        {QStringLiteral("V5"), {QStringLiteral("LAPV5"), QStringLiteral("V5")}, &TestBFields.fields, &FieldsB, false,
+            v5, {}},
         {QStringLiteral("EDSS1/PRI"), {QStringLiteral("EDSS1")}, &TestBFields.fields, &FieldsB, false, {}, {}},
         {QStringLiteral("SS7/TCAP"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, {}, {}},
         // Long lists for the benches; no widget serves it.
-        {QStringLiteral("BENCH/LISTS"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, benchLists(), {}},
+        {QStringLiteral("BENCH/LISTS"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, benchLists(),
+            {}},
     };
 #else
     return {
         {QStringLiteral("TEST/A"), {QStringLiteral("TL2"), QStringLiteral("TL3")}, &TestAFields.fields, &FieldsA, false,
-         testLists(), TestFilterKeys},
+            testLists(), TestFilterKeys},
         {QStringLiteral("TEST/B"), {QStringLiteral("TL2"), QStringLiteral("TLB")}, &TestBFields.fields, &FieldsB, true,
-         testLists(), TestFilterKeys},
+            testLists(), TestFilterKeys},
         {QStringLiteral("TEST/BAD"), {QStringLiteral("TL2"), QStringLiteral("TL9")}, &TestAFields.fields, &FieldsA,
-         false, testLists(), TestFilterKeys},
+            false, testLists(), TestFilterKeys},
     };
 #endif
 }
