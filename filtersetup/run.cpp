@@ -76,6 +76,8 @@ int run(int argc, char* argv[])
         terminate = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
         // exit() ends every running loop, a start-up box's too; no later loop starts.
         QObject::connect(terminate.get(), &QSocketNotifier::activated, &app, [&]() {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
             terminated = true;
             UiDialogs::install(&closing);
             QCoreApplication::exit(0);
