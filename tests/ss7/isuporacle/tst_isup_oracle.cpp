@@ -4,9 +4,9 @@
 
 #include "CodecCollection.h"
 #include "Decoder.h"
-#include "PcapReader.h"
+#include "ListingText.h"
 #include "TsharkRunner.h"
-#include "installedcodec.h"
+#include "InstalledDecoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
@@ -115,7 +115,7 @@ void TestIsupOracle::initTestCase()
     // The oracle is part of the suite: a missing tshark is a failure, not a skip.
     QVERIFY2(m_tshark.isAvailable(), "tshark not found on PATH (./run.sh installs it)");
     QString why;
-    m_decoder = installedIsupDecoder(&why);
+    m_decoder = installedDecoder(QStringLiteral("SS7/ISUP"), &why);
     QVERIFY2(m_decoder, qPrintable(why));
 }
 

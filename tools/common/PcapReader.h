@@ -1,6 +1,6 @@
 #pragma once
-// Reads the frames of a classic pcap file (either byte order, micro- or nanosecond
-// timestamps), every length checked against what the file holds.
+// The frames of a classic pcap file as Qt byte arrays, read by the shared pcap reader
+// (either byte order, micro- or nanosecond timestamps, every length checked).
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +17,3 @@ struct PcapFrames {
 // record ends the list without an error.
 bool readPcap(const QString& path, PcapFrames* out, QString* error);
 bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error);
-
-// The number that a listing line "<offset> <bits> <label>...... <n>..." gives for the field
-// labelled label, in the first line that carries it; -1 when no line does.
-long listingNumber(const QString& listing, const QString& label);
