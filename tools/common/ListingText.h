@@ -11,3 +11,8 @@ long listingNumber(const QString& listing, const QString& label);
 // The numbers of every line that carries the label, in listing order, in decimal and
 // joined with "," (as tshark's -E occurrence=a joins them); empty when no line does.
 QString listingNumbers(const QString& listing, const QString& label);
+
+// The value word of every line that carries the label (the first run of letters and
+// digits after the dots, such as digits or hex octets), joined with ","; empty when no
+// line does.
+QString listingWords(const QString& listing, const QString& label);

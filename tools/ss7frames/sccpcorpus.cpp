@@ -14,6 +14,7 @@ const Address kVlr = gtAddress(7, "491701000");
 const Address kMsc = gtAddress(8, "4917010000");
 const Address kScp = gtAddress(146, "4917010500");
 const Address kSsf = gtAddress(146, "4917010001");
+const Address kGsmScf = gtAddress(147, "4917010500");
 const std::string kImsi = "262011234567890";
 const std::string kMsisdn = "4917012345678";
 
@@ -77,8 +78,10 @@ void addMessageTypes(std::vector<NamedFrame>& out)
     add(out, "IT", encode({msg::IT, joined({reference(0x010203), reference(0x040506), {0x02},
                                             {0x02, 0x04}, {0x05}}),
                            {}, false, {}}));
-    add(out, "XUDTS", encode({msg::XUDTS, {0x05, 0x0f}, {address(kHlr), address(kVlr), data}, true,
-                              {{18, {0x02}}}}));
+    add(out, "XUDTS", encode({msg::XUDTS, {0x05, 0x0f},
+                              {address(kHlr), address(kVlr),
+                               tc::encode({tc::Begin, {2}, {}, -1, {}, {}, Length::Short})},
+                              true, {{18, {0x02}}}}));
     // LUDT and LUDTS: two-octet pointers and a two-octet long-data length.
     for (const uint8_t type : {msg::LUDT, msg::LUDTS}) {
         const Bytes cd = address(kHlr);
@@ -218,7 +221,7 @@ void addOperations(std::vector<NamedFrame>& out)
         {"processUnstructuredSS-Request", 59, map::ussd("*100#"), &kHlr, &kMsc},
         {"purgeMS", 67, map::purgeMS(kImsi, "491701000"), &kHlr, &kVlr},
         {"anyTimeInterrogation", 71, map::anyTimeInterrogation(kMsisdn, "4917010500"), &kHlr,
-         &kScp},
+         &kGsmScf},
     };
     uint8_t error = 1;
     for (const Op& op : ops) {
