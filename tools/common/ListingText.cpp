@@ -72,11 +72,20 @@ QString listingNumbers(const QString& listing, const QString& label)
 
 QString listingWords(const QString& listing, const QString& label)
 {
+    return listingWords(listing, QStringList{label});
+}
+
+QString listingWords(const QString& listing, const QStringList& labels)
+{
     QStringList values;
     for (const QStringView line : QStringView(listing).split(QLatin1Char('\n'))) {
-        const QStringView word = lineWord(line, label);
-        if (!word.isEmpty())
-            values << word.toString();
+        for (const QString& label : labels) {
+            const QStringView word = lineWord(line, label);
+            if (!word.isEmpty()) {
+                values << word.toString();
+                break;
+            }
+        }
     }
     return values.join(QLatin1Char(','));
 }

@@ -4,6 +4,7 @@
 // then the value in decimal.
 
 #include <QString>
+#include <QStringList>
 
 // The number of the first line that carries the label; -1 when no line does.
 long listingNumber(const QString& listing, const QString& label);
@@ -16,3 +17,6 @@ QString listingNumbers(const QString& listing, const QString& label);
 // digits after the dots, such as digits or hex octets), joined with ","; empty when no
 // line does.
 QString listingWords(const QString& listing, const QString& label);
+// The same over several labels: the words of the lines that carry any of them, in
+// listing order.
+QString listingWords(const QString& listing, const QStringList& labels);

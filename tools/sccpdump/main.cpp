@@ -75,7 +75,8 @@ QStringList cells(const Codec::Decoder& decoder, const QByteArray&)
             listingNumbers(tc, QStringLiteral("Operation code")),
             listingNumbers(tc, QStringLiteral("Error code")),
             listingWords(tc, QStringLiteral("IMSI")),
-            listingWords(tc, QStringLiteral("MSISDN")),
+            listingWords(tc, QStringList{"MSISDN", "Address digits", "Called party digits",
+                                         "Calling party digits", "Called BCD digits"}),
             listingNumbers(tc, QStringLiteral("Service key"))};
 }
 

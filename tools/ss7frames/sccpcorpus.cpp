@@ -127,9 +127,10 @@ void addAddresses(std::vector<NamedFrame>& out)
             }
         }
     }
+    // Neither address names a subsystem: the data has no next layer.
     Address noSsn = gtAddress(0, "4917010900");
     noSsn.ssn = -1;
-    add(out, "GT without SSN", udt(noSsn, kVlr, begin));
+    add(out, "GT without SSN", udt(noSsn, noSsn, {0x01, 0x02, 0x03}));
 }
 
 void addScmg(std::vector<NamedFrame>& out)
@@ -149,7 +150,6 @@ void addScmg(std::vector<NamedFrame>& out)
     add(out, "XUDT importance", xudt(kHlr, kVlr, data, {}, 3));
     add(out, "XUDT first of two segments", xudt(kHlr, kVlr, data, {0xc1, 0x11, 0x22, 0x33}));
     add(out, "XUDT last segment", xudt(kHlr, kVlr, data, {0x40, 0x11, 0x22, 0x33}, 2));
-    add(out, "XUDT single segment", xudt(kHlr, kVlr, data, {0x80, 0x11, 0x22, 0x33}));
 }
 
 void addPackages(std::vector<NamedFrame>& out)
@@ -181,7 +181,8 @@ void addPackages(std::vector<NamedFrame>& out)
                                                tc::aare(kAcnNetworkLocUp, 1, 2), {})));
     add(out, "Unidirectional AUDT", udt(kHlr, kVlr, pkg(tc::Unidirectional, {}, {},
                                                         tc::audt(kAcnNetworkLocUp),
-                                                        {tc::invoke(1, 64, map::ussd("abc"))})));
+                                                        {tc::invoke(1, 64, ber(0x30, joined({ber(0x04, isdnAddress(kMsisdn)),
+                                                                           ber(0x04, isdnAddress("4917010300"))})))})));
     // Several components of each kind, in long-form and indefinite encodings.
     const std::vector<Bytes> many{
         tc::returnResultNotLast(1, 7, {}), tc::returnResultLast(1, 7, {}),

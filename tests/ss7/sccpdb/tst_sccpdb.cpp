@@ -271,7 +271,7 @@ void TestSccpDb::lengthForms()
     QFETCH(int, form);
     const QStringList labels{"Originating transaction ID", "Destination transaction ID",
                              "Invoke ID", "Operation code", "Error code", "IMSI",
-                             "Address digits", "Invoke problem"};
+                             "Address digits", "Invoke problem", "Invoke ID (rejected)"};
     auto frame = [](Length f) {
         return sccpMsu(udt(gtAddress(7, "491701000"), gtAddress(6, "4917010900"),
                            tc::encode({tc::Continue, {1, 2}, {3, 4, 5, 6}, -1, {},
