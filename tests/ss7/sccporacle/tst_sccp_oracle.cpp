@@ -28,7 +28,7 @@ enum Column {
     Opc, Dpc, Ni, MessageType, Class, CalledSsn, CallingSsn, CalledPc, CallingPc, CalledDigits,
     CallingDigits, ReturnCause, MgSsn, MgPc, Otid, Dtid, MapComponent, MapInvokeId, MapLocal,
     CapInvokeId, CapLocal, InapInvokeId, InapLocal, Imsi, Msisdn, CapServiceKey, InapServiceKey,
-    Malformed, Severity
+    Malformed, Severity, UniElement, BeginElement, EndElement, ContinueElement, AbortElement
 };
 
 const QStringList& tsharkFields()
@@ -40,7 +40,8 @@ const QStringList& tsharkFields()
         "sccpmg.pc", "tcap.otid", "tcap.dtid", "gsm_map.old.Component", "gsm_old.invokeID",
         "gsm_old.localValue", "camel.present", "camel.local", "inap.present", "inap.code.local",
         "e212.imsi", "e164.msisdn", "camel.serviceKey", "inap.serviceKey", "_ws.malformed",
-        "_ws.expert.severity"};
+        "_ws.expert.severity", "tcap.unidirectional_element", "tcap.begin_element",
+        "tcap.end_element", "tcap.continue_element", "tcap.abort_element"};
     return names;
 }
 
@@ -181,6 +182,19 @@ void TestSccpOracle::fieldsAgreeWithTshark()
         check("return", listingNumbers(sccp, "Return cause"), row.value(ReturnCause));
         check("SCMG SSN", listingNumbers(sccp, "Affected SSN"), row.value(MgSsn));
         check("SCMG PC", listingNumbers(sccp, "Affected PC"), row.value(MgPc));
+        // The package: the one element field tshark fills, against our package name.
+        QString package;
+        const char* packages[] = {"Unidirectional", "Begin", "End", "Continue", "Abort"};
+        for (int p = 0; p < 5; ++p)
+            if (!row.value(UniElement + p).isEmpty())
+                package = QLatin1String(packages[p]);
+        QString ours;
+        for (const QStringView line : QStringView(m_decoder->getTextBySubsystem("TCAP")).split(QLatin1Char('\n')))
+            if (line.contains(u"Message type"))
+                for (const char* p : packages)
+                    if (line.endsWith(QLatin1String(p)))
+                        ours = QLatin1String(p);
+        check("package", ours, package);
         check("OTID", listingWords(tc, QStringLiteral("Originating transaction ID")), row.value(Otid));
         check("DTID", listingWords(tc, QStringLiteral("Destination transaction ID")), row.value(Dtid));
         const QString invokeIds = listingNumbers(tc, "Invoke ID");
