@@ -16,13 +16,6 @@ QString descriptionFile(const char* name)
     return QStringLiteral(SS7_DESCRIPTIONS "/") + QString::fromLatin1(name);
 }
 
-void addVariant(Codec::SubsystemCollection& c, const QString& subsystem, const QString& title,
-                const QString& path)
-{
-    c.add(subsystem, std::make_unique<Codec::Spec>(title, QStringLiteral("test ") + title,
-                                                   title + QStringLiteral(" (test)"), path));
-}
-
 std::unique_ptr<Codec::SubsystemCollection> collection(const QString& sccpFile,
                                                        const QString& without)
 {

@@ -3,6 +3,7 @@
 // frames from ss7frames, for the SCCP/TCAP codec front tests.
 
 #include "DebugCapture.h"
+#include "frontfixture.h"
 #include "Subsystem.h"
 #include "Variant.h"
 #include "sccpframes.h"
@@ -21,8 +22,7 @@ QString descriptionFile(const char* name);
 // Display texts are "<title> (test)". A subsystem named in without is left out.
 std::unique_ptr<Codec::SubsystemCollection> collection(const QString& sccpFile = QString(),
                                                        const QString& without = QString());
-void addVariant(Codec::SubsystemCollection& c, const QString& subsystem, const QString& title,
-                const QString& path);
+using ss7test::addVariant;
 
 QByteArray bytes(const ss7frames::Bytes& frame);
 // A named frame of the SCCP corpus.
