@@ -38,6 +38,7 @@ private slots:
     void codecInfo();
     void setSpecAndSpecNone();
     void registration();
+    void loadFailure_data();
     void loadFailure();
     void infoFieldLists();
     void fields_data();
@@ -108,10 +109,18 @@ void TestSccpFront::registration()
     QVERIFY(decode(*d, mapBegin()));
 }
 
+void TestSccpFront::loadFailure_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("missing SCCP file") << true;
+    QTest::newRow("SCCP file with a syntax error") << false;
+}
+
 void TestSccpFront::loadFailure()
 {
+    QFETCH(bool, missing);
     QTemporaryDir dir;
-    auto c = collection(dir.filePath("missing.db"));
+    auto c = collection(missing ? dir.filePath("missing.db") : dataFile("isup_syntax.db"));
     const SccpCodecInfo info(c.get());
     const auto d = decoderFor(info);
     QCOMPARE(d->errorMessage(), QStringLiteral("Error loading subsystem 'SCCP (test)'"));
