@@ -50,14 +50,15 @@ QString package(const QString& tcap)
     return {};
 }
 
-QStringList cells(const Codec::Decoder& decoder, const QByteArray&)
+void cells(const zrtool::DumpFrame& frame, QStringList& out)
 {
+    const Codec::Decoder& decoder = frame.decoder;
     const QString mtp3 = decoder.getTextBySubsystem(QStringLiteral("MTP3"));
     const QString sccp = decoder.getTextBySubsystem(QStringLiteral("SCCP"));
     const QString tcap = decoder.getTextBySubsystem(QStringLiteral("TCAP"));
     const QString map = decoder.getTextBySubsystem(QStringLiteral("MAP"));
     const QString tc = tcap + map;
-    return {zrtool::numberText(listingNumber(mtp3, QStringLiteral("Service indicator"))),
+    out << QStringList{zrtool::numberText(listingNumber(mtp3, QStringLiteral("Service indicator"))),
             zrtool::numberText(listingNumber(sccp, QStringLiteral("Message type"))),
             zrtool::numberText(listingNumber(sccp, QStringLiteral("Protocol class"))),
             listingNumbers(sccp, QStringLiteral("Subsystem number")),
