@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include "../support/WhenModal.h"
 
 namespace fx {
 
@@ -129,21 +130,6 @@ struct Window {
     win::FakeDialogs dialogs;
     std::unique_ptr<FilterConfImpl> w;
 };
-
-// Runs act on the next modal widget that shows up.
-inline void whenModal(const std::function<void(QWidget*)>& act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(1);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
-    });
-    poll->start();
-}
 
 const QString Choose = QStringLiteral("Choose the protocol of this group.");
 

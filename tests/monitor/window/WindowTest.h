@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include "../../support/WhenModal.h"
 
 namespace win {
 
@@ -79,22 +80,6 @@ inline void writeFilterStore(bool useFilter)
         zr.writeEntry(QStringLiteral("use_filter"), useFilter ? "1" : "0");
     }
     zr.sync();
-}
-
-// Runs act once on the next modal widget that shows up (polled, as long steps serve
-// events before their dialog opens).
-inline void whenModal(const std::function<void(QWidget*)>& act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(1);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
-    });
-    poll->start();
 }
 
 inline QStringList leftovers()
