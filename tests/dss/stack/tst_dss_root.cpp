@@ -97,6 +97,18 @@ void TstDssRoot::decode_data()
     QTest::newRow("I + SETUP: LAPD, DSS1, node 65")
         << dss1 << bytes(setup(3, "123")) << 2 << QStringList{"64", "65"} << false
         << QStringList{"SETUP"};
+    const QStringList abis{"lapd", "abis"};
+    QTest::newRow("kind 66, SAPI 0: RSL, node 66")
+        << abis
+        << bytes(f::iFrame(kUser, 0, 0, 0,
+                           f::rsl(4, 0, 33, f::rslChannelNumber(1, 2) + f::rslTv(3, {0}) +
+                                                f::rslTlv(6, {0, 1, 8, 1}))))
+        << 2 << QStringList{"64", "66"} << false << QStringList{"CHANNEL ACTIVATION"};
+    QTest::newRow("kind 66, SAPI 62: OML, node 67")
+        << abis
+        << bytes(f::iFrame({62, 0, 0}, 0, 0, 0,
+                           f::oml(0x80, 0x80, 0, f::omlFormatted(0x41, 1, 0, 0xFF, 0xFF, {0x04, 0x02}))))
+        << 2 << QStringList{"64", "67"} << false << QStringList{"Set BTS Attributes", "Administrative State"};
 }
 
 void TstDssRoot::decode()
