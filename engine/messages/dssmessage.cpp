@@ -68,11 +68,13 @@ int32_t DSSMessage::decode(const uint8_t* data, int32_t length, int32_t* bitPosi
     int32_t& position = *bitPosition;
     while (position < end) {
         const int32_t before = position;
-        const uint32_t peek = p->readBits(data, length, position, 8);
+        // An identifier cut by the end goes the field's way, which reports it.
+        const bool whole = int64_t(position) + 8 <= end;
+        const uint32_t peek = whole ? p->readBits(data, length, position, 8) : 0;
         const uint32_t codeset = once >= 0 ? uint32_t(once) : locked;
         once = -1;
-        const bool shift = (peek & 0xF0) == 0x90;
-        if (codeset != 0 && !shift) {
+        const bool shift = whole && (peek & 0xF0) == 0x90;
+        if (whole && codeset != 0 && !shift) {
             position = shiftedElement(*p, data, length, position, codeset, level);
         } else {
             const auto id = uint32_t(idc->decode(data, length, &position, level, tree, nullptr));

@@ -61,7 +61,8 @@ public:
     int kind() const { return m_kind; }
 
     // 1 when the frame passes the settings, 0 when it does not; updates the call states.
-    // A frame that ends before a bit the decision needs answers the no-filter flag.
+    // A frame that ends before a bit the decision needs answers the no-filter flag (the
+    // A-bis short-frame verdict for the A-bis kind).
     int32_t FilterMessage(const uint8_t* data, int32_t length, DssFilter* settings);
 
     // The bit position of the first Q.931 information element with that identifier at

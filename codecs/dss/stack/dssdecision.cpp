@@ -40,6 +40,9 @@ int32_t DSS::FilterMessage(const uint8_t* data, int32_t length, DssFilter* setti
     } catch (const TError&) {
     } catch (const Malformed&) {
     }
+    // A cut A-bis frame is a short frame.
+    if (m_kind == KindAbis)
+        return settings->abisShortVerdict;
     return settings->noFilter ? 1 : 0;
 }
 
