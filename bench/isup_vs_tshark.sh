@@ -4,54 +4,36 @@
 # Uses build/ beside this script (or $ZR_BUILD): tools/ss7corpus and bench/isup_decode_bench.
 set -eu
 
-count=${1:-1000000}
-case $count in
-  ''|*[!0-9]*) echo "usage: $0 [N]" >&2; exit 2 ;;
-esac
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZR_BUILD:-$root/build}
-corpus_tool=$build/tools/ss7corpus
-bench=$build/bench/isup_decode_bench
-for f in "$corpus_tool" "$bench"; do
-  [ -x "$f" ] || { echo "$0: $f not built" >&2; exit 1; }
-done
-command -v tshark >/dev/null || { echo "$0: tshark not found" >&2; exit 1; }
+. "$(dirname "$0")/lib/codec_vs_tshark.sh"
+cvt_init "$0" "$@"
+corpus_tool=$cvt_build/tools/ss7corpus
+bench=$cvt_build/bench/isup_decode_bench
+cvt_require "$corpus_tool" "$bench"
+pcap=$cvt_work/bench.pcap
 
-work=$(mktemp -d)
-chmod 700 "$work"
-trap 'rm -rf "$work"' EXIT INT TERM
-pcap=$work/bench.pcap
-mkdir "$work/wireshark"
+"$corpus_tool" --mix bench --count "$cvt_count" --seed 1 "$pcap" >/dev/null
 
-"$corpus_tool" --mix bench --count "$count" --seed 1 "$pcap" >/dev/null
-
-now() { date +%s.%N; }
-t0=$(now)
-WIRESHARK_CONFIG_DIR=$work/wireshark tshark -n -r "$pcap" \
+cvt_time tshark_s cvt_tshark -r "$pcap" \
   -o mtp3.standard:ITU -o "isup.variant:ITU Standard" \
   -o mtp2.capture_contains_frame_check_sequence:FALSE \
   -T fields -e mtp3.opc -e mtp3.dpc -e mtp3.network_indicator -e isup.cic \
-  -e isup.message_type -e isup.calling -e isup.called -e isup.cause_indicator \
-  >/dev/null 2>"$work/tshark.err"
-t1=$(now)
+  -e isup.message_type -e isup.calling -e isup.called -e isup.cause_indicator
 
-"$bench" --corpus "$pcap" --benchmark_repetitions=1 \
-  --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
-  >/dev/null
+cvt_bench_json "$bench" "$pcap" "$cvt_work/ours.json"
 
-python3 - "$work/ours.json" "$count" "$t0" "$t1" <<'PY'
+python3 - "$cvt_work/ours.json" "$cvt_count" "$tshark_s" <<'PY'
 import json, sys
-path, count, t0, t1 = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+path, count, tshark_s = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 benchmarks = json.load(open(path))["benchmarks"]
 def run(name):
     return next(b for b in benchmarks if b["name"].split("/")[0] == name)
-tshark = count / (t1 - t0)
+tshark = count / tshark_s
 off = run("BM_DecodeFilterOff")["frames_per_second"]
 on = run("BM_DecodeFilterOn")["frames_per_second"]
 iam = run("BM_TypicalIamAllocations")
 rss = run("BM_ResidentSet")
 print(f"frames:                    {count}")
-print(f"tshark:                    {tshark:12.0f} frames/s ({t1 - t0:.2f} s)")
+print(f"tshark:                    {tshark:12.0f} frames/s ({tshark_s:.2f} s)")
 print(f"isupcodec, filter off:     {off:12.0f} frames/s")
 print(f"isupcodec, filter on:      {on:12.0f} frames/s")
 print(f"ratio (filter off/tshark): {off / tshark:12.2f}  (target >= 3)")

@@ -16,6 +16,7 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
     // One entry per field; false, with *error set, at the first field that cannot be bound.
     template <class Range>
     bool bind(const Range& fields, int count, std::initializer_list<ByType> getters,
+              const Errors& errors, QString* error)
+    {
+        return bind(fields, count, std::span<const ByType>(getters.begin(), getters.size()), errors,
+                    error);
+    }
+
+    template <class Range>
+    bool bind(const Range& fields, int count, std::span<const ByType> getters,
               const Errors& errors, QString* error)
     {
         m_getters.assign(static_cast<std::size_t>(count > 0 ? count : 0), nullptr);
@@ -181,9 +190,10 @@ private:
     bool m_filterPassed = false;
 };
 
-// The field queries over a getter table of the front's own getters.
-template <class Derived>
-class FrontDecoder : public DecoderCore {
+// The field queries over a getter table of the front's own getters. Core is
+// DecoderCore or a family's core derived from it.
+template <class Derived, class Core = DecoderCore>
+class FrontDecoder : public Core {
 public:
     // The bound getter; a TError inside gives the debug line
     // "decoding error: <location>: <message>" and the null text.
@@ -193,9 +203,9 @@ public:
             return m_getters.call(static_cast<const Derived&>(*this), key);
         } catch (const engine::TError& error) {
             qDebug().noquote() << QStringLiteral("decoding error: %1: %2")
-                                      .arg(engineText(error.where()), engineText(error.what()));
+                                      .arg(Core::engineText(error.where()), Core::engineText(error.what()));
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("decoding error: %1").arg(engineText(error.what()));
+            qDebug().noquote() << QStringLiteral("decoding error: %1").arg(Core::engineText(error.what()));
         }
         return QString();
     }
@@ -203,20 +213,27 @@ public:
     // Null for a name that is not in the codec's field list.
     QString getField(const QString& name) const override
     {
-        const FieldDescription* field = codecInfo()->getFields().find(name);
+        const FieldDescription* field = this->codecInfo()->getFields().find(name);
         return field ? getField(static_cast<long>(*field)) : QString();
     }
 
 protected:
-    using DecoderCore::DecoderCore;
+    using Core::Core;
 
     using Getters = GetterTable<Derived>;
 
     bool bindGetters(std::initializer_list<typename Getters::ByType> getters,
                      const typename Getters::Errors& errors)
     {
-        const Fields& fields = codecInfo()->getFields();
-        return m_getters.bind(fields, fields.count(), getters, errors, &m_error);
+        return bindGetters(std::span<const typename Getters::ByType>(getters.begin(), getters.size()),
+                           errors);
+    }
+
+    bool bindGetters(std::span<const typename Getters::ByType> getters,
+                     const typename Getters::Errors& errors)
+    {
+        const Fields& fields = this->codecInfo()->getFields();
+        return m_getters.bind(fields, fields.count(), getters, errors, &this->m_error);
     }
 
     Getters m_getters;

@@ -5,6 +5,7 @@
 #include "Fields.h"
 
 #include <initializer_list>
+#include <span>
 
 namespace Codec {
 
@@ -17,6 +18,7 @@ struct FieldEntry {
 class StaticFields : public Fields {
 public:
     StaticFields(const char* name, std::initializer_list<FieldEntry> entries);
+    StaticFields(const char* name, std::span<const FieldEntry> entries);
 };
 
 } // namespace Codec

@@ -85,13 +85,17 @@ std::optional<QByteArray> TsharkRunner::run(const QStringList& arguments)
 
 std::optional<QList<QStringList>> TsharkRunner::fields(const QString& pcapPath,
                                                        const QStringList& fieldNames,
-                                                       const QStringList& extraArgs)
+                                                       const QStringList& extraArgs,
+                                                       Occurrence occurrence)
 {
     QStringList args = readArgs(pcapPath);
     args += extraArgs;
     args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-E"),
              QStringLiteral("separator=/t"), QStringLiteral("-E"),
-             QStringLiteral("occurrence=f")};
+             occurrence == Occurrence::All ? QStringLiteral("occurrence=a")
+                                           : QStringLiteral("occurrence=f")};
+    if (occurrence == Occurrence::All)
+        args += {QStringLiteral("-E"), QStringLiteral("aggregator=,")};
     for (const QString& f : fieldNames)
         args += {QStringLiteral("-e"), f};
     const std::optional<QByteArray> out = run(args);
@@ -126,13 +130,14 @@ bool TsharkRunner::writeTemp(const QByteArray& pcap, QTemporaryDir& dir, QString
 
 std::optional<QList<QStringList>> TsharkRunner::fields(const QByteArray& pcap,
                                                        const QStringList& fieldNames,
-                                                       const QStringList& extraArgs)
+                                                       const QStringList& extraArgs,
+                                                       Occurrence occurrence)
 {
     QTemporaryDir dir;
     QString path;
     if (!writeTemp(pcap, dir, &path))
         return std::nullopt;
-    return fields(path, fieldNames, extraArgs);
+    return fields(path, fieldNames, extraArgs, occurrence);
 }
 
 std::optional<QString> TsharkRunner::verbose(const QString& pcapPath,

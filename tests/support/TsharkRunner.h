@@ -22,15 +22,23 @@ public:
     // "-o" preference options given to every read of a capture.
     static QStringList pinnedOptions();
 
-    // One row per frame, one column per field (-T fields -E separator=/t -E occurrence=f):
+    // Which occurrences of a field a column holds.
+    enum class Occurrence {
+        First, // -E occurrence=f
+        All,   // -E occurrence=a: every one, joined with ","
+    };
+
+    // One row per frame, one column per field (-T fields -E separator=/t): by default
     // the first occurrence of each field, empty when the frame has none.
     std::optional<QList<QStringList>> fields(const QString& pcapPath,
                                              const QStringList& fieldNames,
-                                             const QStringList& extraArgs = {});
+                                             const QStringList& extraArgs = {},
+                                             Occurrence occurrence = Occurrence::First);
     // The same over a pcap held in memory (written to a temporary file).
     std::optional<QList<QStringList>> fields(const QByteArray& pcap,
                                              const QStringList& fieldNames,
-                                             const QStringList& extraArgs = {});
+                                             const QStringList& extraArgs = {},
+                                             Occurrence occurrence = Occurrence::First);
     // The packet details as text (-V).
     std::optional<QString> verbose(const QString& pcapPath, const QStringList& extraArgs = {});
     std::optional<QString> verbose(const QByteArray& pcap, const QStringList& extraArgs = {});

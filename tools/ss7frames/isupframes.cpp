@@ -555,6 +555,18 @@ std::vector<NamedFrame> benchMix(uint32_t count, uint32_t seed)
     return out;
 }
 
+std::vector<Bytes> messageTypeFrames()
+{
+    std::vector<Bytes> frames;
+    for (int type = 0; type < 256; ++type) {
+        Message m;
+        m.cic = uint16_t(type);
+        m.type = uint8_t(type);
+        frames.push_back(msu(Sio{si::ISUP, 2, 0}, RoutingLabel{200, 100, 1}, encode(m)));
+    }
+    return frames;
+}
+
 namespace {
 
 [[maybe_unused]] const bool kMixesRegistered = registerMix(

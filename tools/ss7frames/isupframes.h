@@ -88,6 +88,10 @@ Bytes rangeAndStatus(uint8_t range, bool withStatus, uint32_t status = 0);
 // RLC, CPG and ACM with and without diagnostics.
 std::vector<NamedFrame> isupCorpus();
 
+// One MSU (SI 5, NI 2, DPC 200, OPC 100, SLS 1) per message type 0-255, CIC = type,
+// without parameters: what tshark's -V run names as message types.
+std::vector<Bytes> messageTypeFrames();
+
 // mtpCorpus() followed by isupCorpus().
 std::vector<NamedFrame> oracleCorpus();
 

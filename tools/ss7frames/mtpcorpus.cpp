@@ -148,12 +148,12 @@ void addLabelFrames(std::vector<NamedFrame>& out, LabelCycle& cycle)
     }
 }
 
-std::vector<Mix>& registry()
+zrtool::MixRegistry& registry()
 {
-    static std::vector<Mix> all{
+    static zrtool::MixRegistry all({
         {"mtp", "FISU, LSSU, every SNM heading, SLTM/SLTA and MSUs of other user parts",
          [](const MixOptions&) { return mtpCorpus(); }},
-    };
+    });
     return all;
 }
 
@@ -181,22 +181,17 @@ std::vector<NamedFrame> mtpCorpus()
 
 bool registerMix(Mix mix)
 {
-    registry().push_back(std::move(mix));
-    return true;
+    return registry().add(std::move(mix));
 }
 
 const std::vector<Mix>& mixes()
 {
-    return registry();
+    return registry().all();
 }
 
 const Mix* findMix(std::string_view name)
 {
-    for (const Mix& m : registry()) {
-        if (m.name == name)
-            return &m;
-    }
-    return nullptr;
+    return registry().find(name);
 }
 
 } // namespace ss7frames

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 namespace ss7frames {
 
@@ -180,106 +178,19 @@ Bytes message(uint8_t heading, std::span<const uint8_t> pattern)
 
 } // namespace snt
 
-Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType)
+Bytes pcapFile(const std::vector<Bytes>& frames)
 {
-    Bytes out;
-    appendU32le(out, 0xa1b2c3d4); // microsecond timestamps, written little-endian
-    appendU16le(out, 2);
-    appendU16le(out, 4);
-    appendU32le(out, 0); // thiszone
-    appendU32le(out, 0); // sigfigs
-    appendU32le(out, 65535);
-    appendU32le(out, linkType);
-    uint32_t second = 0;
-    for (const Bytes& frame : frames) {
-        appendU32le(out, second++);
-        appendU32le(out, 0);
-        appendU32le(out, static_cast<uint32_t>(frame.size()));
-        appendU32le(out, static_cast<uint32_t>(frame.size()));
-        out.insert(out.end(), frame.begin(), frame.end());
-    }
-    return out;
+    return zrtool::pcapFile(frames, kLinkTypeMtp2);
 }
 
-Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType)
+Bytes pcapFile(const std::vector<NamedFrame>& frames)
 {
-    std::vector<Bytes> raw;
-    raw.reserve(frames.size());
-    for (const NamedFrame& f : frames)
-        raw.push_back(f.bytes);
-    return pcapFile(raw, linkType);
+    return zrtool::pcapFile(frames, kLinkTypeMtp2);
 }
 
-bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
-               std::string* error, uint32_t linkType)
+bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, std::string* error)
 {
-    const Bytes data = pcapFile(frames, linkType);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(data.data()),
-                  static_cast<std::streamsize>(data.size()));
-    if (out)
-        out.close();
-    if (!out) {
-        if (error)
-            *error = "Cannot write \"" + path + "\"";
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
-                                            std::string* error, uint32_t* linkType)
-{
-    // Larger records are not frames of a signalling link.
-    constexpr uint32_t kMaxRecord = 262144;
-    auto fail = [&](const char* why) -> std::optional<std::vector<Bytes>> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    if (size < 24)
-        return fail("not a pcap file: too short");
-    auto u32 = [&](std::size_t at, bool swap) {
-        uint32_t v = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
-                     uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
-        return swap ? __builtin_bswap32(v) : v;
-    };
-    const uint32_t magic = u32(0, false);
-    bool swap = false;
-    if (magic == 0xd4c3b2a1 || magic == 0x4d3cb2a1)
-        swap = true;
-    else if (magic != 0xa1b2c3d4 && magic != 0xa1b23c4d)
-        return fail("not a pcap file: bad magic number");
-    if (linkType)
-        *linkType = u32(20, swap);
-    std::vector<Bytes> frames;
-    std::size_t at = 24;
-    while (size - at >= 16) {
-        const uint32_t captured = u32(at + 8, swap);
-        at += 16;
-        if (captured > kMaxRecord || captured > size - at)
-            break;
-        frames.emplace_back(data + at, data + at + captured);
-        at += captured;
-    }
-    return frames;
-}
-
-std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
-                                           uint32_t* linkType)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "Cannot read pcap \"" + path + "\": cannot open";
-        return std::nullopt;
-    }
-    const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto frames = parsePcap(data.data(), data.size(), error, linkType);
-    if (!frames && error)
-        *error = "Cannot read pcap \"" + path + "\": " + *error;
-    return frames;
+    return zrtool::writePcap(path, frames, error, kLinkTypeMtp2);
 }
 
 } // namespace ss7frames

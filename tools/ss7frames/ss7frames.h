@@ -4,6 +4,9 @@
 // decoder sees them: no flags and no check bits. Also writes them to a pcap file with
 // link type MTP2 (140).
 
+#include "CorpusMix.h"
+#include "PcapFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +18,8 @@
 
 namespace ss7frames {
 
-using Bytes = std::vector<uint8_t>;
+using zrtool::Bytes;
+using zrtool::NamedFrame;
 
 // pcap link type of MTP2 frames without the frame check sequence.
 constexpr uint32_t kLinkTypeMtp2 = 140;
@@ -142,47 +146,27 @@ constexpr uint8_t SLTA = 0x21;
 Bytes message(uint8_t heading, std::span<const uint8_t> pattern);
 } // namespace snt
 
-// A frame with a short name for reports ("COO", "LSSU SIOS li=2").
-struct NamedFrame {
-    std::string name;
-    Bytes bytes;
-};
-
 // The MTP frames the oracle and robustness tests use: FISU; LSSU status 0-5 with LI 1
 // and 2; every SNM heading with operands; SLTM/SLTA on SI 1 and 2 with test lengths 0,
 // 1 and 15; MSUs of SI 3, 4, 5, 6, 9 and 13; NI 0-3, point codes 0, 1, 100 and 16383,
 // SLS 0-15.
 std::vector<NamedFrame> mtpCorpus();
 
-// pcap file (microsecond timestamps, one second apart from 0) holding the frames.
-Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType = kLinkTypeMtp2);
-Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType = kLinkTypeMtp2);
-// Writes such a file; false with *error set when it cannot be written.
-bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
-               std::string* error, uint32_t linkType = kLinkTypeMtp2);
-
-// The frames of a pcap image (either byte order, microsecond or nanosecond timestamps);
-// empty with *error set when it is not a pcap file. A cut last record, or one larger than
-// a signalling frame can be, ends the list. *linkType receives the link type when given.
-std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
-                                            std::string* error, uint32_t* linkType = nullptr);
-// The same for a file; empty with *error set when it cannot be read.
-std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
-                                           uint32_t* linkType = nullptr);
+// pcap files with link type MTP2; the same with another link type, and the reader, are
+// the shared ones.
+Bytes pcapFile(const std::vector<Bytes>& frames);
+Bytes pcapFile(const std::vector<NamedFrame>& frames);
+bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, std::string* error);
+using zrtool::parsePcap;
+using zrtool::pcapFile;
+using zrtool::readPcap;
+using zrtool::writePcap;
 
 // Corpus mixes that ss7corpus can write ("--mix NAME"). "mtp" is built in; other
 // libraries add theirs with registerMix, for example from a static initializer of a file
 // linked whole into ss7corpus.
-struct MixOptions {
-    uint32_t count = 0; // 0: the mix's own size
-    uint32_t seed = 1;
-};
-
-struct Mix {
-    std::string name;
-    std::string description;
-    std::function<std::vector<NamedFrame>(const MixOptions&)> build;
-};
+using zrtool::Mix;
+using zrtool::MixOptions;
 
 bool registerMix(Mix mix);
 const std::vector<Mix>& mixes();

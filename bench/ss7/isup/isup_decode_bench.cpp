@@ -1,15 +1,17 @@
 // isup_decode_bench: frames through the installed isupcodec.so's decoder, each followed
 // by the ten getField calls, as the monitor does; with the filter off and on. Also the
-// heap allocations of one typical IAM's decode and fields (replaced operator new), and
-// the resident set size after 10 000 frames and after the whole corpus.
+// heap allocations of one typical IAM's decode and fields (the benches' allocation
+// counter), and the resident set size after 10 000 frames and after the whole corpus.
 //
 //   isup_decode_bench [--corpus FILE.pcap] [benchmark options]
 //
 // Without --corpus (and under ZR_BENCH_SMALL=1) it decodes a small built-in corpus.
 
-#include "CodecCollection.h"
+#include "AllocCounter.h"
 #include "Decoder.h"
+#include "DumpTool.h"
 #include "PcapReader.h"
+#include "ResidentSet.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "isupframes.h"
@@ -25,73 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-// Counting is switched on only around the measured calls, so the speed runs pay for
-// one flag test per allocation.
-namespace {
-bool g_counting = false;
-uint64_t g_allocations = 0;
-uint64_t g_bytes = 0;
-uint64_t g_heapBlocks = 0;
-
-void* counted(std::size_t size)
-{
-    if (g_counting) {
-        ++g_allocations;
-        g_bytes += size;
-    }
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-// Every heap block, whoever asks: QString data comes from malloc, not operator new.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t size)
-{
-    if (g_counting)
-        ++g_heapBlocks;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size)
-{
-    if (g_counting)
-        ++g_heapBlocks;
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    if (g_counting)
-        ++g_heapBlocks;
-    return __libc_realloc(p, size);
-}
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (void* p = counted(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return counted(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return counted(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -108,18 +45,6 @@ Bench& bench()
 {
     static Bench b;
     return b;
-}
-
-long rssKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void decodeWithFields(Codec::Decoder& d, const QByteArray& frame)
@@ -175,22 +100,20 @@ void BM_TypicalIamAllocations(benchmark::State& state)
     uint64_t fieldAllocs = 0;
     uint64_t fieldBlocks = 0;
     for (auto _ : state) {
-        g_allocations = g_bytes = g_heapBlocks = 0;
-        g_counting = true;
+        zrbench::startCounting();
         const bool ok = d.decode(iam.data(), unsigned(iam.size()));
-        g_counting = false;
+        const zrbench::AllocCount decoded = zrbench::stopCounting();
         benchmark::DoNotOptimize(ok);
-        decodeAllocs += g_allocations;
-        decodeBytes += g_bytes;
-        g_allocations = g_heapBlocks = 0;
+        decodeAllocs += decoded.allocations;
+        decodeBytes += decoded.bytes;
         for (long key = 0; key < 10; ++key) {
-            g_counting = true;
+            zrbench::startCounting();
             QString v = d.getField(key);
-            g_counting = false;
+            const zrbench::AllocCount field = zrbench::stopCounting();
             benchmark::DoNotOptimize(v);
+            fieldAllocs += field.allocations;
+            fieldBlocks += field.heapBlocks;
         }
-        fieldAllocs += g_allocations;
-        fieldBlocks += g_heapBlocks;
     }
     const double iterations = double(state.iterations());
     state.counters["allocs_per_decode"] = double(decodeAllocs) / iterations;
@@ -235,9 +158,9 @@ void BM_ResidentSet(benchmark::State& state)
         for (size_t i = 0; i < total; ++i) {
             decodeWithFields(d, frames[i % frames.size()]);
             if (i + 1 == kRssWarmup)
-                after10k = rssKb();
+                after10k = zrbench::residentSetKb();
         }
-        afterAll = rssKb();
+        afterAll = zrbench::residentSetKb();
     }
     state.counters["frames"] = double(total);
     state.counters["rss_kb_after_10000"] = double(after10k);
@@ -248,13 +171,13 @@ BENCHMARK(BM_ResidentSet)->Iterations(1)->Unit(benchmark::kMillisecond);
 bool setUp(const QString& corpus)
 {
     Bench& b = bench();
+    QString error;
     if (corpus.isEmpty()) {
         for (const ss7frames::NamedFrame& f : ss7frames::isup::benchMix(kSmallCorpus, 1))
             b.frames.emplace_back(reinterpret_cast<const char*>(f.bytes.data()),
                                   qsizetype(f.bytes.size()));
     } else {
         PcapFrames pcap;
-        QString error;
         if (!readPcap(corpus, &pcap, &error)) {
             std::fprintf(stderr, "isup_decode_bench: %s\n", qPrintable(error));
             return false;
@@ -265,20 +188,15 @@ bool setUp(const QString& corpus)
         std::fprintf(stderr, "isup_decode_bench: no frames\n");
         return false;
     }
-    Codec::CollectionRegister::loadAll(QStringLiteral("codecs.conf"), QStringLiteral(ZR_CODEC_DIR));
-    const Codec::CodecInfo* info = Codec::CollectionRegister::collection
-        ? (*Codec::CollectionRegister::collection)[QStringLiteral("SS7/ISUP")]
-        : nullptr;
-    if (!info) {
-        std::fprintf(stderr, "isup_decode_bench: no SS7/ISUP codec: %s\n",
-                     qPrintable(Codec::CollectionRegister::dlerror));
-        return false;
+    const Codec::CodecInfo* info =
+        zrtool::findCodec(QStringLiteral(ZR_CODEC_DIR), QStringLiteral("SS7/ISUP"), &error);
+    if (info) {
+        b.plain = zrtool::newReadyDecoder(*info, &error);
+        if (b.plain)
+            b.filtered = zrtool::newReadyDecoder(*info, &error);
     }
-    b.plain.reset(info->newDecoder());
-    b.filtered.reset(info->newDecoder());
-    if (!b.plain->isReady() || !b.filtered->isReady() || !b.filtered->filter()) {
-        std::fprintf(stderr, "isup_decode_bench: decoder not ready: %s\n",
-                     qPrintable(b.plain->errorMessage()));
+    if (!b.filtered || !b.filtered->filter()) {
+        std::fprintf(stderr, "isup_decode_bench: %s\n", qPrintable(error.isEmpty() ? QStringLiteral("no filter") : error));
         return false;
     }
     Codec::Decoder::Filter* filter = b.filtered->filter();

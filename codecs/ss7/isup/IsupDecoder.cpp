@@ -14,18 +14,12 @@ namespace Codec {
 
 namespace {
 
-constexpr unsigned FisuLength = 3;
 constexpr int MessageTypes = 256;
 constexpr int CauseValues = 128;
 
-long type(IsupFieldType t)
-{
-    return static_cast<long>(t);
-}
-
 } // namespace
 
-IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder<IsupDecoder>(info)
+IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder(info)
 {
     // The monitor reads the fields of every frame but the listing of few.
     setLazyListing(true);
@@ -33,7 +27,7 @@ IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder<IsupDecoder>(
         return;
     auto filter = std::make_unique<IsupFilter>(ccs7());
     m_isupFilter = filter.get();
-    adoptFilter(std::move(filter));
+    adoptSs7Filter(std::move(filter));
     fill_message_names();
     fill_infofield_list();
     m_ready = true;
@@ -41,14 +35,9 @@ IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder<IsupDecoder>(
 
 IsupDecoder::~IsupDecoder() = default;
 
-ss7::CCS7* IsupDecoder::ccs7() const
-{
-    return static_cast<ss7::CCS7*>(root());
-}
-
 bool IsupDecoder::loadProtocol()
 {
-    return loadSubsystems(std::make_unique<ss7::CCS7>(), LoadErrorText::DisplayOnly);
+    return loadCcs7();
 }
 
 IsupDecoder::Getters::Errors IsupDecoder::bindErrors()
@@ -59,17 +48,11 @@ IsupDecoder::Getters::Errors IsupDecoder::bindErrors()
 
 bool IsupDecoder::tune_addr_map()
 {
-    return bindGetters({{type(IsupFieldType::Proto), &IsupDecoder::get_field_proto},
-                        {type(IsupFieldType::Type), &IsupDecoder::get_field_mtype},
-                        {type(IsupFieldType::NI), &IsupDecoder::get_field_ni},
-                        {type(IsupFieldType::OPC), &IsupDecoder::get_field_opc},
-                        {type(IsupFieldType::DPC), &IsupDecoder::get_field_dpc},
-                        {type(IsupFieldType::CIC), &IsupDecoder::get_field_cic},
-                        {type(IsupFieldType::CgPN), &IsupDecoder::get_field_cgpn},
-                        {type(IsupFieldType::CdPN), &IsupDecoder::get_field_cdpn},
-                        {type(IsupFieldType::CV), &IsupDecoder::get_field_cause_value},
-                        {type(IsupFieldType::Info), &IsupDecoder::get_field_info}},
-                       bindErrors());
+    auto getters = ss7Getters<IsupDecoder>();
+    getters.push_back({fieldType(FieldType::CgPN), &IsupDecoder::get_field_cgpn});
+    getters.push_back({fieldType(FieldType::CdPN), &IsupDecoder::get_field_cdpn});
+    getters.push_back({fieldType(FieldType::CV), &IsupDecoder::get_field_cause_value});
+    return bindGetters(getters, bindErrors());
 }
 
 void IsupDecoder::fill_message_names()
@@ -104,16 +87,7 @@ void IsupDecoder::fill_infofield_list()
 
 void IsupDecoder::clean()
 {
-    cleanFrame();
-    m_mtp3Tree = nullptr;
-    m_isupTree = nullptr;
-    m_mtp3Node = nullptr;
-    m_isupNode = nullptr;
-}
-
-bool IsupDecoder::passFISUFilter(unsigned length) const
-{
-    return !(m_isupFilter->skipFISU() && length <= FisuLength);
+    cleanSs7();
 }
 
 bool IsupDecoder::passCVFilter(const QString& causeValue) const
@@ -130,15 +104,7 @@ bool IsupDecoder::decode(const void* data, unsigned length)
         return false;
     try {
         decodeFrame(data, length);
-        QString deepest = QStringLiteral("MTP2");
-        if ((m_mtp3Node = findLayer(ss7::CCS7::MTP3))) {
-            m_mtp3Tree = m_mtp3Node->getTree();
-            deepest = QStringLiteral("MTP3");
-            if ((m_isupNode = findLayer(ss7::CCS7::ISUP))) {
-                m_isupTree = m_isupNode->getTree();
-                deepest = QStringLiteral("ISUP");
-            }
-        }
+        const QString deepest = findSs7Layers(ss7::CCS7::ISUP, QStringLiteral("ISUP"));
         return finishDecode(runStages(data, length, deepest));
     } catch (const engine::TError&) {
     } catch (const std::exception&) {
@@ -154,49 +120,16 @@ bool IsupDecoder::runStages(const void* data, unsigned length, const QString& de
 {
     if (!m_isupFilter->enabled)
         return true;
-    return codecInfo()->getSpecNone(deepest) && passFISUFilter(length) &&
+    return passFrontStages(deepest, length) &&
            (!m_isupFilter->cvFilter() || passCVFilter(get_field_cause_value())) &&
-           ccs7()->FilterMessage(static_cast<const uint8_t*>(data), static_cast<int32_t>(length),
-                                 *m_isupFilter, findLayer(0)) != 0;
-}
-
-QString IsupDecoder::get_field_proto() const
-{
-    return codecInfo()->getName();
-}
-
-QString IsupDecoder::get_field_mtype() const
-{
-    return column(6);
-}
-
-QString IsupDecoder::get_field_ni() const
-{
-    if (!m_mtp3Tree)
-        return QString(QLatin1String(""));
-    return QString::number(m_niPath.valueIn(*m_mtp3Tree));
-}
-
-QString IsupDecoder::get_field_opc() const
-{
-    return column(4);
-}
-
-QString IsupDecoder::get_field_dpc() const
-{
-    return column(3);
-}
-
-QString IsupDecoder::get_field_cic() const
-{
-    return column(5);
+           passFilterMessage(data, length);
 }
 
 QString IsupDecoder::digits(const TreePath& path) const
 {
-    if (!m_isupTree)
+    if (!m_userTree)
         return QString(QLatin1String(""));
-    const std::optional<std::string> text = path.digitsIn(*m_isupTree);
+    const std::optional<std::string> text = path.digitsIn(*m_userTree);
     return text ? QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size()))
                 : QString(QLatin1String(""));
 }
@@ -213,15 +146,10 @@ QString IsupDecoder::get_field_cdpn() const
 
 QString IsupDecoder::get_field_cause_value() const
 {
-    if (!m_isupTree)
+    if (!m_userTree)
         return QString(QLatin1String(""));
-    const int value = m_cvPath.valueIn(*m_isupTree);
+    const int value = m_cvPath.valueIn(*m_userTree);
     return value >= 0 ? QString::number(value) : QString(QLatin1String(""));
-}
-
-QString IsupDecoder::get_field_info() const
-{
-    return column(10);
 }
 
 } // namespace Codec

@@ -2,24 +2,15 @@
 // The decoder of the codec "SS7/ISUP": a CCS7 root with the MTP2, MTP3 and ISUP
 // descriptions, the summary fields of the last frame and the filter stages.
 
-#include "DecoderCore.h"
+#include "Ss7DecoderCore.h"
 #include "TreePath.h"
-
-namespace engine {
-class CTree;
-class TLayerNode;
-}
-
-namespace ss7 {
-class CCS7;
-}
 
 namespace Codec {
 
 class IsupCodecInfo;
 class IsupFilter;
 
-class IsupDecoder : public FrontDecoder<IsupDecoder> {
+class IsupDecoder : public FrontDecoder<IsupDecoder, Ss7DecoderCore> {
 public:
     // Frames are at most this long; the monitor's data_length() - 2 of a body under
     // 2 octets wraps far above it.
@@ -42,33 +33,20 @@ protected:
     bool tune_addr_map();
     void fill_infofield_list();
     void fill_message_names();
-    bool passFISUFilter(unsigned length) const;
     bool passCVFilter(const QString& causeValue) const;
     void clean();
 
-    QString get_field_proto() const;
-    QString get_field_mtype() const;
-    QString get_field_ni() const;
-    QString get_field_opc() const;
-    QString get_field_dpc() const;
-    QString get_field_cic() const;
+    // Proto, Type, NI, OPC, DPC, CIC and Info are the SS7 core's.
     QString get_field_cgpn() const;
     QString get_field_cdpn() const;
     QString get_field_cause_value() const;
-    QString get_field_info() const;
 
 private:
-    ss7::CCS7* ccs7() const;
     bool runStages(const void* data, unsigned length, const QString& deepest);
     QString digits(const TreePath& path) const;
 
-    engine::CTree* m_mtp3Tree = nullptr;
-    engine::CTree* m_isupTree = nullptr;
-    engine::TLayerNode* m_mtp3Node = nullptr;
-    engine::TLayerNode* m_isupNode = nullptr;
     IsupFilter* m_isupFilter = nullptr;
 
-    TreePath m_niPath{"MAIN.NInd"};
     TreePath m_cgpnPath{"pCallingPartyNumber.fAS_CallingPartyNumber"};
     TreePath m_cdpnPath{"pCalledPartyNumber.fAS_CalledPartyNumber"};
     TreePath m_cvPath{"pCauseIndicators.CV"};

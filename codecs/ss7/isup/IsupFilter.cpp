@@ -7,10 +7,8 @@ namespace Codec {
 using ss7::LSCCS7Filter;
 namespace Values = FilterValues;
 
-IsupFilter::IsupFilter(ss7::CCS7* root)
-    : m_data(std::make_unique<LSCCS7Filter>())
+IsupFilter::IsupFilter(ss7::CCS7* root) : Ss7Filter(root)
 {
-    m_data->BindNames(root);
     setFilterDefaults();
     set_map();
 }
@@ -19,42 +17,25 @@ IsupFilter::~IsupFilter() = default;
 
 void IsupFilter::setFilterDefaults()
 {
-    m_data->noAddressFilter = 1;
-    tuneSWAP_PC(QStringLiteral("1"));
-    tuneSKIP_FISU(QStringLiteral("0"));
+    setSs7Defaults();
     m_data->isupFilterUsed = 0;
     m_data->showUnknown = 1;
 }
 
 void IsupFilter::set_map()
 {
-    m_keys.add(QStringLiteral("ni"), &IsupFilter::tuneNI);
-    m_keys.add(QStringLiteral("opc"), &IsupFilter::tuneOPC);
-    m_keys.add(QStringLiteral("dpc"), &IsupFilter::tuneDPC);
-    m_keys.add(QStringLiteral("cic"), &IsupFilter::tuneCIC);
-    m_keys.add(QStringLiteral("swap_pc"), &IsupFilter::tuneSWAP_PC);
-    m_keys.add(QStringLiteral("cgpn"), &IsupFilter::tuneCGPN);
-    m_keys.add(QStringLiteral("cdpn"), &IsupFilter::tuneCDPN);
-    m_keys.add(QStringLiteral("messages"), &IsupFilter::tuneMESSAGES_LIST);
-    m_keys.add(QStringLiteral("show_unknown_messages"), &IsupFilter::tuneSHOW_UNKNOWN_MSGS);
-    m_keys.add(QStringLiteral("skip_fisu"), &IsupFilter::tuneSKIP_FISU);
-    m_keys.add(QStringLiteral("cv"), &IsupFilter::tuneCV_LIST);
-    m_keys.add(QStringLiteral("show_unknown_cv"), &IsupFilter::tuneSHOW_UNKNOWN_CV);
-}
-
-const QStringList& IsupFilter::getFields() const
-{
-    return m_keys.keys();
-}
-
-bool IsupFilter::setField(const QString& key, const QString& value)
-{
-    return m_keys.set(*this, key, value);
-}
-
-QString IsupFilter::getField(const QString& key) const
-{
-    return m_keys.value(key);
+    addKey(QStringLiteral("ni"), &IsupFilter::tuneNI);
+    addKey(QStringLiteral("opc"), &IsupFilter::tuneOPC);
+    addKey(QStringLiteral("dpc"), &IsupFilter::tuneDPC);
+    addKey(QStringLiteral("cic"), &IsupFilter::tuneCIC);
+    addKey(QStringLiteral("swap_pc"), &IsupFilter::tuneSWAP_PC);
+    addKey(QStringLiteral("cgpn"), &IsupFilter::tuneCGPN);
+    addKey(QStringLiteral("cdpn"), &IsupFilter::tuneCDPN);
+    addKey(QStringLiteral("messages"), &IsupFilter::tuneMESSAGES_LIST);
+    addKey(QStringLiteral("show_unknown_messages"), &IsupFilter::tuneSHOW_UNKNOWN_MSGS);
+    addKey(QStringLiteral("skip_fisu"), &IsupFilter::tuneSKIP_FISU);
+    addKey(QStringLiteral("cv"), &IsupFilter::tuneCV_LIST);
+    addKey(QStringLiteral("show_unknown_cv"), &IsupFilter::tuneSHOW_UNKNOWN_CV);
 }
 
 bool IsupFilter::inCVList(const QString& text) const
@@ -62,89 +43,43 @@ bool IsupFilter::inCVList(const QString& text) const
     return m_cvList.contains(text);
 }
 
-void IsupFilter::addressKeySet(const QString& value, bool isupKey)
+void IsupFilter::isupKeySet(const QString& value)
 {
-    if (value.isNull())
-        return;
-    m_data->noAddressFilter = 0;
-    if (isupKey)
+    addressKeySet(value);
+    if (!value.isNull())
         m_data->isupFilterUsed = 1;
-}
-
-bool IsupFilter::tuneNI(const QString& value)
-{
-    LSCCS7Filter::setPattern(m_data->niPattern, Values::cutText(value, LSCCS7Filter::kPatternLimit));
-    addressKeySet(value, false);
-    return true;
-}
-
-bool IsupFilter::tuneOPC(const QString& value)
-{
-    LSCCS7Filter::setPattern(m_data->opcPattern, Values::cutText(value, LSCCS7Filter::kPatternLimit));
-    addressKeySet(value, false);
-    return true;
-}
-
-bool IsupFilter::tuneDPC(const QString& value)
-{
-    LSCCS7Filter::setPattern(m_data->dpcPattern, Values::cutText(value, LSCCS7Filter::kPatternLimit));
-    addressKeySet(value, false);
-    return true;
 }
 
 bool IsupFilter::tuneCIC(const QString& value)
 {
     LSCCS7Filter::setPattern(m_data->cicPattern, Values::cutText(value, LSCCS7Filter::kPatternLimit));
-    addressKeySet(value, true);
-    return true;
-}
-
-bool IsupFilter::tuneSWAP_PC(const QString& value)
-{
-    m_data->swapPointCodes = Values::toFlag(value) ? 1 : 0;
+    isupKeySet(value);
     return true;
 }
 
 bool IsupFilter::tuneCGPN(const QString& value)
 {
     m_data->setCallingNumber(Values::cutText(value, LSCCS7Filter::kNumberLimit));
-    addressKeySet(value, true);
+    isupKeySet(value);
     return true;
 }
 
 bool IsupFilter::tuneCDPN(const QString& value)
 {
     m_data->setCalledNumber(Values::cutText(value, LSCCS7Filter::kNumberLimit));
-    addressKeySet(value, true);
+    isupKeySet(value);
     return true;
 }
 
 bool IsupFilter::tuneMESSAGES_LIST(const QString& value)
 {
-    const QStringList parts = Values::splitList(value);
-    if (parts.isEmpty()) {
-        m_data->messageSwitches.fill(1);
-        return true;
-    }
-    m_data->messageSwitches.fill(0);
-    for (const QString& part : parts) {
-        const int type = Values::toNumber(part);
-        if (type >= 0 && type < int(m_data->messageSwitches.size()))
-            m_data->messageSwitches[static_cast<std::size_t>(type)] = 1;
-    }
-    m_data->isupFilterUsed = 1;
+    applySwitchList(value, m_data->messageSwitches, m_data->isupFilterUsed);
     return true;
 }
 
 bool IsupFilter::tuneSHOW_UNKNOWN_MSGS(const QString& value)
 {
     m_data->showUnknown = Values::toFlag(value) ? 1 : 0;
-    return true;
-}
-
-bool IsupFilter::tuneSKIP_FISU(const QString& value)
-{
-    m_skipFisu = Values::toFlag(value);
     return true;
 }
 

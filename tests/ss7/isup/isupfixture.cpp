@@ -1,25 +1,10 @@
 #include "isupfixture.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <algorithm>
 
 namespace isuptest {
 
 namespace {
-
-QMutex captureMutex;
-QStringList captured;
-QtMessageHandler previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    {
-        QMutexLocker lock(&captureMutex);
-        captured << text;
-    }
-    if (previous && type != QtDebugMsg)
-        previous(type, context, text);
-}
 
 // Address digits two per octet, the first in the low half.
 QByteArray packDigits(const QString& digits)
@@ -160,36 +145,6 @@ QByteArray anm(int cic)
 QByteArray isupFrame(const QByteArray& body, int dpc, int opc)
 {
     return msu(5, 2, dpc, opc, 1, body);
-}
-
-DebugCapture::DebugCapture()
-{
-    QMutexLocker lock(&captureMutex);
-    captured.clear();
-    previous = qInstallMessageHandler(capture);
-}
-
-DebugCapture::~DebugCapture()
-{
-    qInstallMessageHandler(previous);
-    QMutexLocker lock(&captureMutex);
-    captured.clear();
-}
-
-QStringList DebugCapture::lines() const
-{
-    QMutexLocker lock(&captureMutex);
-    return captured;
-}
-
-int DebugCapture::count(const QString& start) const
-{
-    int n = 0;
-    for (const QString& line : lines()) {
-        if (line.startsWith(start))
-            ++n;
-    }
-    return n;
 }
 
 } // namespace isuptest

@@ -1,6 +1,8 @@
 #pragma once
-// Frames and an in-memory subsystem collection for the ISUP codec front tests.
+// Frames and an in-memory subsystem collection for the ISUP codec front tests; the
+// debug-line capture comes from the test support.
 
+#include "DebugCapture.h"
 #include "Subsystem.h"
 #include "Variant.h"
 
@@ -38,18 +40,5 @@ QByteArray acm(int cic);
 QByteArray anm(int cic);
 // An ISUP frame (SI 5, NI 2, SLS 1) between the point codes.
 QByteArray isupFrame(const QByteArray& body, int dpc = 200, int opc = 100);
-
-// Collects the debug lines written while it lives.
-class DebugCapture {
-public:
-    DebugCapture();
-    ~DebugCapture();
-    DebugCapture(const DebugCapture&) = delete;
-    DebugCapture& operator=(const DebugCapture&) = delete;
-
-    QStringList lines() const;
-    // Lines that start with the text.
-    int count(const QString& start) const;
-};
 
 } // namespace isuptest

@@ -13,6 +13,7 @@
 #include "strcond.h"
 
 #include "TsharkRunner.h"
+#include "TsharkTables.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,29 +25,6 @@
 using namespace ss7frames;
 
 namespace {
-
-// Rows "V <tab> field <tab> value <tab> text" of one field in a "-G values" report. A
-// field that has several tables (ITU, then ANSI) restarts its values; only the first
-// table is taken.
-std::map<int, QString> valueTable(const QString& report, const QString& field)
-{
-    std::map<int, QString> rows;
-    int last = -1;
-    for (const QString& line : report.split('\n')) {
-        const QStringList cols = line.split('\t');
-        if (cols.size() < 4 || cols[0] != "V" || cols[1] != field)
-            continue;
-        bool ok = false;
-        const int value = cols[2].toInt(&ok);
-        if (!ok)
-            continue;
-        if (value <= last)
-            break;
-        last = value;
-        rows[value] = cols[3];
-    }
-    return rows;
-}
 
 std::set<int> equalCodes(const engine::Field* f)
 {
@@ -147,27 +125,12 @@ void TestIsupDbTshark::causeValues()
 // through -V, and the named types (not reserved, not unknown) must be MType entries.
 void TestIsupDbTshark::messageTypes()
 {
-    std::vector<Bytes> frames;
-    for (int type = 0; type < 256; ++type) {
-        isup::Message m;
-        m.cic = uint16_t(type);
-        m.type = uint8_t(type);
-        frames.push_back(msu(Sio{5, 2, 0}, RoutingLabel{200, 100, 1}, isup::encode(m)));
-    }
-    const Bytes pcap = pcapFile(frames);
-    const std::optional<QString> text =
-        m_tshark.verbose(QByteArray(reinterpret_cast<const char*>(pcap.data()), qsizetype(pcap.size())));
-    QVERIFY2(text, qPrintable(m_tshark.errorString()));
+    const Bytes pcap = pcapFile(isup::messageTypeFrames());
     static const QRegularExpression line(R"(Message [Tt]ype: (.+) \((\d+)\))");
-    std::map<int, QString> named;
-    for (auto it = line.globalMatch(*text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        if (name.contains("reserved", Qt::CaseInsensitive) ||
-            name.contains("unknown", Qt::CaseInsensitive))
-            continue;
-        named[m.captured(2).toInt()] = name;
-    }
+    const std::optional<std::map<int, QString>> found = verboseNamedCodes(
+        m_tshark, QByteArray(reinterpret_cast<const char*>(pcap.data()), qsizetype(pcap.size())), line);
+    QVERIFY2(found, qPrintable(m_tshark.errorString()));
+    const std::map<int, QString>& named = *found;
     const std::set<int> codes = equalCodes(field("MType"));
     std::map<int, QString> missing;
     for (const auto& [code, name] : named)

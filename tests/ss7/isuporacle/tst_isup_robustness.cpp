@@ -9,7 +9,7 @@
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
-#include "installedcodec.h"
+#include "InstalledDecoder.h"
 #include "isupframes.h"
 #include "listing.h"
 #include "mtpfixture.h"
@@ -61,7 +61,7 @@ private:
 void TestIsupRobustness::initTestCase()
 {
     QString why;
-    m_decoder = installedIsupDecoder(&why);
+    m_decoder = installedDecoder(QStringLiteral("SS7/ISUP"), &why);
     QVERIFY2(m_decoder, qPrintable(why));
     Codec::Decoder::Filter* filter = m_decoder->filter();
     QVERIFY(filter);

@@ -1,0 +1,137 @@
+// tools/common: what the frame builders, corpus tools and dump tools share.
+
+#include "CorpusMix.h"
+#include "DumpTool.h"
+#include "ListingText.h"
+#include "PcapFile.h"
+#include "PcapReader.h"
+
+#include <QTest>
+
+namespace {
+
+// Two levels of a listing as the engine writes it: offset, bits, label with dots, value.
+const char kListing[] =
+    "MTP3\n"
+    "0 4 Service indicator.......... 5 ISUP\n"
+    "4 2 Spare...................... 0\n"
+    "32 4 Signalling link selection. 11\n"
+    "ISUP\n"
+    "0 8 Parameter.................. 4 Called party number\n"
+    "8 8 Parameter.................. 10 Calling party number\n"
+    "16 8 Parameter ................. 49\n"
+    "24 8 Parameter.................. x\n"
+    "32 8 Last Parameter............. 7\n";
+
+} // namespace
+
+class TstToolCommon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listingNumbers_data();
+    void listingNumbers();
+    void csvCell_data();
+    void csvCell();
+    void pcapKeepsLinkTypeAndFrames();
+    void pcapCutLastRecord();
+    void mixRegistryOrder();
+};
+
+void TstToolCommon::listingNumbers_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<long>("first");
+    QTest::addColumn<QString>("all");
+
+    QTest::newRow("one line") << "Service indicator" << 5L << "5";
+    QTest::newRow("label ending in a dot run") << "Signalling link selection" << 11L << "11";
+    // "Last Parameter" also holds the label, but after a blank: it counts.
+    QTest::newRow("every occurrence, a non-number skipped") << "Parameter" << 4L << "4,10,49,7";
+    QTest::newRow("label inside a word does not count") << "ndicator" << -1L << "";
+    QTest::newRow("absent") << "Nature of address" << -1L << "";
+}
+
+void TstToolCommon::listingNumbers()
+{
+    QFETCH(QString, label);
+    QFETCH(long, first);
+    QFETCH(QString, all);
+    const QString listing = QString::fromLatin1(kListing);
+    QCOMPARE(listingNumber(listing, label), first);
+    QCOMPARE(::listingNumbers(listing, label), all);
+}
+
+void TstToolCommon::csvCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+
+    QTest::newRow("plain") << "IAM" << "IAM";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("comma") << "1,2" << "\"1,2\"";
+    QTest::newRow("quote doubled") << "a \"b\"" << "\"a \"\"b\"\"\"";
+    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
+}
+
+void TstToolCommon::csvCell()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(zrtool::csvCell(text), cell);
+}
+
+// LAPD (203) frames written and read back, through both readers.
+void TstToolCommon::pcapKeepsLinkTypeAndFrames()
+{
+    const std::vector<zrtool::NamedFrame> frames{{"RR", {0x02, 0x01, 0x01, 0x0b}}, {"empty", {}},
+                                                 {"UI", {0x00, 0x01, 0x03, 0x08, 0x01}}};
+    const zrtool::Bytes image = zrtool::pcapFile(frames, 203);
+    std::string error;
+    uint32_t linkType = 0;
+    const auto read = zrtool::parsePcap(image.data(), image.size(), &error, &linkType);
+    QVERIFY2(read, error.c_str());
+    QCOMPARE(linkType, 203u);
+    QCOMPARE(read->size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        QVERIFY((*read)[i] == frames[i].bytes);
+
+    PcapFrames qt;
+    QString qtError;
+    QVERIFY(parsePcap(QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
+                      &qt, &qtError));
+    QCOMPARE(qt.linkType, 203u);
+    QCOMPARE(qt.frames.size(), 3);
+    QCOMPARE(qt.frames[2], QByteArray("\x00\x01\x03\x08\x01", 5));
+}
+
+void TstToolCommon::pcapCutLastRecord()
+{
+    zrtool::Bytes image = zrtool::pcapFile(std::vector<zrtool::Bytes>{{1, 2, 3}, {4, 5, 6, 7}}, 140);
+    image.pop_back();
+    std::string error;
+    const auto read = zrtool::parsePcap(image.data(), image.size(), &error);
+    QVERIFY(read);
+    QCOMPARE(read->size(), std::size_t(1));
+
+    const zrtool::Bytes notPcap{1, 2, 3, 4};
+    QVERIFY(!zrtool::parsePcap(notPcap.data(), notPcap.size(), &error));
+    QCOMPARE(error, std::string("not a pcap file: too short"));
+}
+
+void TstToolCommon::mixRegistryOrder()
+{
+    auto build = [](const zrtool::MixOptions& o) {
+        return std::vector<zrtool::NamedFrame>(o.count, zrtool::NamedFrame{"x", {1}});
+    };
+    zrtool::MixRegistry registry({{"base", "built in", build}});
+    QVERIFY(registry.add({"extra", "added", build}));
+    QCOMPARE(registry.all().size(), std::size_t(2));
+    QCOMPARE(registry.all().front().name, std::string("base"));
+    QVERIFY(registry.find("extra"));
+    QCOMPARE(registry.find("extra")->build({3, 1}).size(), std::size_t(3));
+    QVERIFY(!registry.find("nosuch"));
+}
+
+QTEST_GUILESS_MAIN(TstToolCommon)
+#include "tst_toolcommon.moc"

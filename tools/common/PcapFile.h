@@ -1,0 +1,44 @@
+#pragma once
+// Classic pcap files of captured frames, for the frame builders and their corpus tools:
+// written with microsecond timestamps one second apart, read in either byte order with
+// micro- or nanosecond timestamps, every length checked against what the file holds.
+// Plain C++20.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zrtool {
+
+using Bytes = std::vector<uint8_t>;
+
+// A frame with a short name for reports ("COO", "LSSU SIOS li=2").
+struct NamedFrame {
+    std::string name;
+    Bytes bytes;
+};
+
+// pcap file image (microsecond timestamps, one second apart from 0) holding the frames.
+Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType);
+Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType);
+// Writes such a file; false with *error set when it cannot be written.
+bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, std::string* error,
+               uint32_t linkType);
+
+// The frames of a pcap image (either byte order, microsecond or nanosecond timestamps);
+// empty with *error set when it is not a pcap file. A cut last record, or one larger than
+// a signalling frame can be, ends the list. *linkType receives the link type when given.
+std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
+                                            std::string* error, uint32_t* linkType = nullptr);
+// The same records without copies: views into the image, which must outlive them.
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error,
+                                                                 uint32_t* linkType = nullptr);
+// The frames of a file; empty with *error set when it cannot be read.
+std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
+                                           uint32_t* linkType = nullptr);
+
+} // namespace zrtool
