@@ -3,8 +3,10 @@
 namespace Codec {
 
 const StaticFields Dss1CodecFields("Dss1CodecFields", {
-    {30, "Proto"}, {40, "Type"}, {42, "TEI"}, {44, "CIC"},
-    {50, "Info"}, {45, "CgPN"}, {46, "CdPN"}, {47, "CV"},
+    {fieldType(FieldType::Proto), "Proto"}, {fieldType(FieldType::Type), "Type"},
+    {fieldType(TeiFieldType), "TEI"}, {fieldType(FieldType::CIC), "CIC"},
+    {fieldType(FieldType::Info), "Info"}, {fieldType(FieldType::CgPN), "CgPN"},
+    {fieldType(FieldType::CdPN), "CdPN"}, {fieldType(FieldType::CV), "CV"},
 });
 
 } // namespace Codec

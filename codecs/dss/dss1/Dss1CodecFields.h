@@ -1,6 +1,7 @@
 #pragma once
 // The field list both DSS1 codecs share, "Dss1CodecFields": eight summary fields keyed 0-7.
 
+#include "FieldType.h"
 #include "StaticFields.h"
 
 namespace Codec {
@@ -8,10 +9,9 @@ namespace Codec {
 // Keys of Dss1CodecFields, in creation order.
 enum class Dss1Field : long { Proto, Type, TEI, CIC, Info, CgPN, CdPN, CV };
 
-// Field types the DSS1 getters serve; type 42 carries the TEI.
-enum class Dss1FieldType : long {
-    Proto = 30, Type = 40, TEI = 42, CIC = 44, CgPN = 45, CdPN = 46, CV = 47, Info = 50,
-};
+// The TEI goes under the type that the SS7 codecs use for the OPC, so the monitor
+// lines it up with that column.
+constexpr FieldType TeiFieldType = FieldType::OPC;
 
 extern const StaticFields Dss1CodecFields;
 

@@ -16,8 +16,6 @@ namespace {
 constexpr int MessageTypes = 256;
 constexpr int CauseValues = 128;
 
-long type(Dss1FieldType t) { return static_cast<long>(t); }
-
 const dss::DSS1Protocol* layer3(const dss::DSS* root)
 {
     return root ? dynamic_cast<const dss::DSS1Protocol*>(root->protocol(dss::DSS::DSS1)) : nullptr;
@@ -70,14 +68,14 @@ BaseDss1Decoder::Getters::Errors BaseDss1Decoder::bindErrors()
 
 bool BaseDss1Decoder::tune_addr_map()
 {
-    return bindGetters({{type(Dss1FieldType::Proto), &BaseDss1Decoder::get_field_proto},
-                        {type(Dss1FieldType::Type), &BaseDss1Decoder::get_field_mtype},
-                        {type(Dss1FieldType::TEI), &BaseDss1Decoder::get_field_tei},
-                        {type(Dss1FieldType::CIC), &BaseDss1Decoder::get_field_cic},
-                        {type(Dss1FieldType::Info), &BaseDss1Decoder::get_field_info},
-                        {type(Dss1FieldType::CgPN), &BaseDss1Decoder::get_field_cgpn},
-                        {type(Dss1FieldType::CdPN), &BaseDss1Decoder::get_field_cdpn},
-                        {type(Dss1FieldType::CV), &BaseDss1Decoder::get_field_cause_value}},
+    return bindGetters({{fieldType(FieldType::Proto), &BaseDss1Decoder::get_field_proto},
+                        {fieldType(FieldType::Type), &BaseDss1Decoder::get_field_mtype},
+                        {fieldType(TeiFieldType), &BaseDss1Decoder::get_field_tei},
+                        {fieldType(FieldType::CIC), &BaseDss1Decoder::get_field_cic},
+                        {fieldType(FieldType::Info), &BaseDss1Decoder::get_field_info},
+                        {fieldType(FieldType::CgPN), &BaseDss1Decoder::get_field_cgpn},
+                        {fieldType(FieldType::CdPN), &BaseDss1Decoder::get_field_cdpn},
+                        {fieldType(FieldType::CV), &BaseDss1Decoder::get_field_cause_value}},
                        bindErrors());
 }
 
