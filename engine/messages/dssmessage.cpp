@@ -14,28 +14,28 @@ namespace {
 constexpr const char* kWhere = "DSS Message decoding";
 
 // An element of codeset n != 0: identifier, length and contents, unmarked and without
-// a tree entry. Returns the position after it.
+// a tree entry, under the labels of the codeset-0 element lines. Returns the position
+// after it.
 int32_t shiftedElement(TProtocol& p, const uint8_t* data, int32_t length, int32_t position,
                        uint32_t codeset, LevelMessage* level)
 {
     const int64_t end = int64_t(length) * 8;
     const uint32_t id = p.readBits(data, length, position, 8);
-    if (level)
+    if (level) {
         level->addLine(LevelMessage::Full,
                        format("Codeset %u information element", unsigned(codeset)));
-    if (id & 0x80) {
-        if (level)
-            level->addLine(LevelMessage::Full, format("     Identifier: %02X", unsigned(id)));
-        return position + 8;
+        level->addLine(LevelMessage::Full,
+                       format("     Information element........... %u", unsigned(id)));
     }
+    if (id & 0x80)
+        return position + 8;
     if (int64_t(position) + 16 > end) {
         markedError(level, "Error: Message too short");
         return int32_t(end);
     }
     const uint32_t n = p.readBits(data, length, position + 8, 8);
     if (level)
-        level->addLine(LevelMessage::Full, format("     Identifier: %02X, length: %u",
-                                                  unsigned(id), unsigned(n)));
+        level->addLine(LevelMessage::Full, format("     Length........................ %u", unsigned(n)));
     int32_t from = position + 16;
     p.addAsHex(data, length, &from, int32_t(n), level, LevelMessage::Full, "Contents:", 0);
     return int32_t(std::min<int64_t>(int64_t(position) + 16 + 8 * int64_t(n), end));

@@ -292,7 +292,8 @@ void TestMessages::dssCodesets_data()
     const QString listed = "Codeset %1 information element";
     QTest::newRow("locking shift to 6, then 0x70")
         << false << "96 70 03 81 31 32" << -1
-        << QStringList{listed.arg(6), "     Identifier: 70, length: 3", "Contents:81 31 32 "};
+        << QStringList{listed.arg(6), "     Information element........... 112",
+                       "     Length........................ 3", "Contents:81 31 32 "};
     QTest::newRow("locking shift to 6 up to a locking shift to 0")
         << false << "96 70 01 81 90 70 03 81 31 32" << 0x32 << QStringList{listed.arg(6)};
     QTest::newRow("non-locking shift to 5 covers one element")
