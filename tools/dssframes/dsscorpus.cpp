@@ -173,6 +173,8 @@ std::vector<NamedFrame> abisMix(const MixOptions&)
             elements = rslChannelNumber(t.group == 6 ? 0x10 : 1, 1);
         else if (t.type == 27)
             elements = rslTlv(0x1A, {0x11});
+        if (t.type == 26)
+            elements = rslTv(0x1E, {0x05});
         out.push_back(frame("rsl group=" + num(t.group) + " type=" + num(t.type),
                             iFrame({0, 0, 1}, 0, 0, 0, rsl(t.group, 0, t.type, elements))));
     }
