@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "ListingText.h"
 #include "TsharkRunner.h"
+#include "TsharkTables.h"
 #include "InstalledDecoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
@@ -259,35 +260,27 @@ void TestIsupOracle::everyParameterCodeIsUsed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(pcapBytes(corpus)) > 0);
     }
-    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), path};
-    args += TsharkRunner::pinnedOptions();
-    args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
-             QStringLiteral("isup.parameter_type"), QStringLiteral("-E"),
-             QStringLiteral("occurrence=a")};
-    const std::optional<QByteArray> out = m_tshark.run(args);
-    QVERIFY2(out, qPrintable(m_tshark.errorString()));
+    const std::optional<QList<QStringList>> rows =
+        m_tshark.fields(path, {QStringLiteral("isup.parameter_type")}, {},
+                        TsharkRunner::Occurrence::All);
+    QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QSet<int> used;
-    for (const QByteArray& line : out->split('\n')) {
-        for (const QByteArray& code : line.split(','))
-            if (!code.trimmed().isEmpty())
-                used.insert(code.trimmed().toInt());
+    int listedTwice = 0;
+    for (const QStringList& row : *rows) {
+        const QStringList codes = row.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        listedTwice += codes.size() > 1 ? 1 : 0;
+        for (const QString& code : codes)
+            used.insert(code.trimmed().toInt());
     }
+    // Every occurrence, not only the first: most messages carry several parameters.
+    QVERIFY(listedTwice > 0);
 
     const std::optional<QString> values = m_tshark.glossary(QStringLiteral("values"));
     QVERIFY2(values, qPrintable(m_tshark.errorString()));
     QList<int> missing;
     int known = 0;
-    int previous = -1;
-    for (const QString& line : values->split(QLatin1Char('\n'))) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() < 4 || cells[0] != QLatin1String("V") ||
-            cells[1] != QLatin1String("isup.parameter_type"))
-            continue;
-        const int code = cells[2].toInt();
-        if (code < previous)
-            break; // the ANSI table restarts at 0
-        previous = code;
-        if (code == 0 || cells[3].contains(QLatin1String("Not used")))
+    for (const auto& [code, name] : valueTable(*values, QStringLiteral("isup.parameter_type"))) {
+        if (code == 0 || name.contains(QLatin1String("Not used")))
             continue;
         ++known;
         if (!used.contains(code))

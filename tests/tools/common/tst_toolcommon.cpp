@@ -96,6 +96,11 @@ void TstToolCommon::pcapKeepsLinkTypeAndFrames()
     for (std::size_t i = 0; i < frames.size(); ++i)
         QVERIFY((*read)[i] == frames[i].bytes);
 
+    const auto views = zrtool::pcapRecords(image.data(), image.size(), &error);
+    QVERIFY(views);
+    QCOMPARE(views->size(), frames.size());
+    QCOMPARE(views->at(2).data(), image.data() + image.size() - 5);
+
     PcapFrames qt;
     QString qtError;
     QVERIFY(parsePcap(QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
