@@ -150,6 +150,7 @@ private Q_SLOTS:
     void fieldsAgreeWithTshark();
     void encodedSetupReadsBackInTshark();
     void dssdumpText();
+    void dsscorpusManifest();
 
 private:
     std::unique_ptr<Codec::Decoder> decoder(const QString& codec, const QString& specs);
@@ -376,6 +377,32 @@ void TstDssOracle::dssdumpText()
     bad.start(QStringLiteral(DSSDUMP), {"--specs", "None|Nothing", path});
     QVERIFY(bad.waitForFinished(60000));
     QCOMPARE(bad.exitCode(), 1);
+}
+
+// dsscorpus writes the mix as a LAPD pcap and, with --manifest, one row per frame.
+void TstDssOracle::dsscorpusManifest()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess corpus;
+    corpus.start(QStringLiteral(DSSCORPUS),
+                 {"--mix", "lapd", "--manifest", dir.filePath("m.tsv"), dir.filePath("lapd.pcap")});
+    QVERIFY(corpus.waitForFinished(60000));
+    QCOMPARE(corpus.exitCode(), 0);
+    const std::vector<f::NamedFrame> frames = f::findMix("lapd")->build({});
+    QFile pcap(dir.filePath("lapd.pcap"));
+    QVERIFY(pcap.open(QIODevice::ReadOnly));
+    QCOMPARE(pcap.readAll(), pcapBytes(frames));
+    QFile manifest(dir.filePath("m.tsv"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(manifest.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), qsizetype(frames.size()) + 1);
+    QCOMPARE(lines.value(1), QStringLiteral("1\t") + QString::fromStdString(frames[0].name));
+
+    QProcess bad;
+    bad.start(QStringLiteral(DSSCORPUS), {"--mix", "nothing", dir.filePath("x.pcap")});
+    QVERIFY(bad.waitForFinished(60000));
+    QCOMPARE(bad.exitCode(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstDssOracle)
