@@ -1,14 +1,21 @@
 // Damaged frames through the installed dsscodec.so: every prefix and seeded bit flips
 // of the oracle frames, through every variant, with the filter on and tei, cic, cgpn and
 // cdpn set, then all eight fields and both text queries. Nothing may crash or throw, and
-// a frame whose listing is marked must decode as false.
+// a frame that a DSS root with the same descriptions marks (or throws on) must decode as
+// false.
 
 #include "Decoder.h"
 #include "InstalledDecoder.h"
 #include "VariantTuning.h"
 
+#include "dss.h"
 #include "dsscorpus.h"
 #include "dssframes.h"
+#include "layer.h"
+#include "listing.h"
+#include "tree.h"
+
+#include "dssfixture.h"
 
 #include <QtTest>
 
@@ -59,6 +66,23 @@ void TstDssRobustness::damagedFrames()
     for (const char* mix : {"lapd", "q931", "edss1", "faults", "abis"})
         for (f::NamedFrame& fr : f::findMix(mix)->build({}))
             corpus.push_back(std::move(fr));
+    const QString layer3 = !specs.isEmpty() ? "abis" : codec.startsWith("EDSS1") ? "edss1" : "dss1";
+    std::unique_ptr<dss::DSS> root = dsstest::rootWith({"lapd", layer3});
+    QVERIFY(root);
+    // True when the root decodes the frame without a marked level.
+    const auto clean = [&](const f::Bytes& frame) {
+        engine::TSummaryRow row;
+        engine::LevelMessage top(&row);
+        engine::CTree* tree = nullptr;
+        engine::TLayerNode* layers = nullptr;
+        try {
+            root->Decode(frame.data(), int32_t(frame.size()), &top, &tree, nullptr, &layers);
+        } catch (...) {
+            return false;
+        }
+        std::unique_ptr<engine::TLayerNode> own(layers);
+        return !top.isMarked();
+    };
     std::mt19937 rng(20270103);
     constexpr int kFlipsPerFrame = 24;
     int failures = 0;
@@ -70,14 +94,14 @@ void TstDssRobustness::damagedFrames()
             const bool ok = d->decode(data, unsigned(frame.size()));
             for (long key = 0; key < 8; ++key)
                 (void)d->getField(key);
-            const QString all = d->getAllAsText();
+            (void)d->getAllAsText();
             (void)d->getTextBySubsystem(tuned->getSubsystems().value(1));
             (void)d->filterPassed();
             ++decoded;
             if (ok && !d->lastDecodeOk())
                 return QStringLiteral("decode() and lastDecodeOk() differ");
-            if (ok && all.contains(QLatin1String("Error:")))
-                return QStringLiteral("decode() true for a listing with an error line");
+            if (ok && !clean(frame))
+                return QStringLiteral("decode() true for a frame the root marks");
         } catch (...) {
             return QStringLiteral("an exception left the decoder");
         }
