@@ -2,6 +2,7 @@
 
 #include "dssframes.h"
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -162,19 +163,58 @@ const std::vector<RslType>& rslTypes()
     return types;
 }
 
+// An RSL element with contents of its 48.058 clause 9.3 size: TV elements by their fixed
+// length, L3 information with a 16-bit length, the others TLV.
+Bytes rslElement(int id)
+{
+    switch (id) {
+    case 0x01: return rslChannelNumber(1, 2);
+    case 0x02: return rslTv(0x02, {0x00});
+    case 0x06: return rslTlv(0x06, {0x00, 0x01, 0x08, 0x01});
+    case 0x0B: return Bytes{0x0B, 0x00, 0x03, 0x05, 0x04, 0x0D};
+    case 0x0C: return rslTlv(0x0C, {0xF4, 0x01, 0x02, 0x03, 0x04});
+    case 0x08: case 0x0A: case 0x0F: case 0x17: return rslTv(id, {0x00, 0x00});
+    case 0x13: return rslTv(id, {0x12, 0x00, 0x00});
+    case 0x24: return rslTv(id, Bytes(23, 0x00));
+    case 0x03: case 0x04: case 0x09: case 0x0D: case 0x0E: case 0x11: case 0x14: case 0x18:
+    case 0x1B: case 0x1C: case 0x1E: case 0x25: case 0x28: case 0x29: case 0x2D: case 0x2E:
+    case 0x33: case 0x35: case 0x37: case 0x3A: case 0x3B:
+        return rslTv(id, {0x00});
+    case 0x19: return rslTlv(id, {0x00, 0x00, 0x00});
+    default: return rslTlv(id, {0x01});
+    }
+}
+
+// The elements each RSL message type carries at least (48.058 clause 8); the
+// pre-processing parameters and measurements are left out, tshark lists them under no
+// element identifier.
+const std::vector<int>& rslMandatory(int type)
+{
+    static const std::vector<int> none;
+    static const std::map<int, std::vector<int>> table = {
+        {1, {1, 2, 11}}, {2, {1, 2, 11}}, {3, {1, 2, 22}}, {4, {1, 2}}, {5, {1, 2}}, {6, {1, 2}},
+        {7, {1, 2, 20}}, {8, {1, 2}}, {9, {1, 2}}, {10, {1, 2, 11}}, {11, {1, 2, 11}},
+        {17, {1, 30}}, {18, {1, 15}}, {19, {1, 19, 17}}, {20, {1, 43}}, {21, {1, 14, 12}},
+        {22, {1, 43}}, {23, {1, 36}}, {25, {21}}, {26, {30}}, {27, {26}}, {28, {26}},
+        {29, {1, 41, 42}}, {30, {1, 45}}, {31, {1, 50}},
+        {33, {1, 3, 6}}, {34, {1, 8}}, {35, {1, 26}}, {36, {1, 26}}, {37, {1}}, {38, {1, 7, 2, 11}},
+        {39, {1}}, {40, {1, 27, 25, 4}}, {41, {1, 6}}, {42, {1}}, {43, {1, 26}}, {44, {1}},
+        {45, {1, 4, 24}}, {46, {1}}, {47, {1, 13}}, {48, {1, 4}}, {49, {1}}, {50, {1}},
+        {51, {1}}, {52, {1, 30}}, {53, {1}}, {54, {1}}, {55, {1, 57}}, {56, {1, 58}}, {57, {1}},
+        {58, {1, 54}}, {59, {1}}, {60, {1, 26}}, {61, {1, 54}}, {62, {1, 59}}, {63, {1, 55}},
+        {65, {60}},
+    };
+    const auto it = table.find(type);
+    return it == table.end() ? none : it->second;
+}
+
 std::vector<NamedFrame> abisMix(const MixOptions&)
 {
     std::vector<NamedFrame> out;
     for (const RslType& t : rslTypes()) {
         Bytes elements;
-        if (t.group == 1)
-            elements = rslChannelNumber(1, 2) + rslTv(0x02, {0x00});
-        else if (t.group == 4 || t.group == 6)
-            elements = rslChannelNumber(t.group == 6 ? 0x10 : 1, 1);
-        else if (t.type == 27)
-            elements = rslTlv(0x1A, {0x11});
-        if (t.type == 26)
-            elements = rslTv(0x1E, {0x05});
+        for (int id : rslMandatory(t.type))
+            elements = elements + rslElement(id);
         out.push_back(frame("rsl group=" + num(t.group) + " type=" + num(t.type),
                             iFrame({0, 0, 1}, 0, 0, 0, rsl(t.group, 0, t.type, elements))));
     }
