@@ -145,6 +145,8 @@ private slots:
     void sccpUserData();
     void dss_data();
     void dss();
+    void dssCodesets_data();
+    void dssCodesets();
     void abis();
     void abisNm();
     void hup();
@@ -325,6 +327,55 @@ void TestMessages::dss()
     QCOMPARE(f.p.context()->depth, 0);
     QTEST(f.marked(), "marked");
     QTEST(f.tree.GetBranchById(0x70)->GetValueOfComponentByTreeId(2), "calledDigit");
+}
+
+void TestMessages::dssCodesets_data()
+{
+    QTest::addColumn<bool>("v5");
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<int>("calledDigit");
+    QTest::addColumn<QStringList>("lines");
+    const QString listed = "Codeset %1 information element";
+    QTest::newRow("locking shift to 6, then 0x70")
+        << false << "96 70 03 81 31 32" << -1
+        << QStringList{listed.arg(6), "     Information element........... 112",
+                       "     Length........................ 3", "Contents:81 31 32 "};
+    QTest::newRow("locking shift to 6 up to a locking shift to 0")
+        << false << "96 70 01 81 90 70 03 81 31 32" << 0x32 << QStringList{listed.arg(6)};
+    QTest::newRow("non-locking shift to 5 covers one element")
+        << false << "9D 6C 02 81 39 70 03 81 31 33" << 0x33 << QStringList{listed.arg(5)};
+    QTest::newRow("non-locking shift to 0") << false << "98 70 03 81 31 34" << 0x34 << QStringList{};
+    QTest::newRow("v5 has no codesets") << true << "96 70 03 81 31 35" << 0x35 << QStringList{};
+}
+
+void TestMessages::dssCodesets()
+{
+    QFETCH(bool, v5);
+    QFETCH(QString, bytes);
+    QFETCH(int, calledDigit);
+    QFETCH(QStringList, lines);
+    Fixture f(2);
+    f.header(v5 ? "InfoElement" : "INFO_ELEM");
+    f.header(v5 ? "LengthOfContext" : "Param_Length");
+    f.parameter(0x6C, {f.field("Calling plan"), f.field("Calling digit")});
+    f.parameter(0x70, {f.field("Plan"), f.field("Digit1"), f.field("Digit2")});
+    std::unique_ptr<FamilyMessage> m;
+    if (v5)
+        m = std::make_unique<V5Message>(&f.p, 5);
+    else
+        m = std::make_unique<DSSMessage>(&f.p, 5);
+    m->AddComponent(2, 0x6C);
+    m->AddComponent(2, 0x70);
+    const int32_t end = f.decode(*m, bytes.toLatin1().constData());
+    QCOMPARE(end, int32_t(f.frame.size()) * 8);
+    QCOMPARE(f.marked(), QStringList{});
+    const CTree* called = f.tree.GetBranchById(0x70);
+    QCOMPARE(called ? int(called->GetValueOfComponentByTreeId(2)) : -1, calledDigit);
+    if (!v5)
+        QCOMPARE(f.tree.GetBranchById(0x6C), nullptr);
+    const QStringList full = f.full();
+    for (const QString& line : lines)
+        QVERIFY2(full.contains(line), qPrintable(line + " in " + full.join('|')));
 }
 
 void TestMessages::abis()
