@@ -9,9 +9,12 @@
 #include "TsharkTables.h"
 #include "WindowFixture.h"
 #include "filterlisttext.h"
+#include "filterwidgetinterface.h"
 #include "isupframes.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPluginLoader>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -29,6 +32,19 @@ bool installed(const QString& codec)
     installedDecoder(QStringLiteral("SS7/ISUP"), &error);
     const Codec::CodecCollection* collection = Codec::CollectionRegister::collection;
     return collection && (*collection)[codec];
+}
+
+// The build's widget plug-in for the codec, or null.
+FilterWidgetInterface* widgetPlugin(const QString& codec)
+{
+    const QDir dir(BinWidgets);
+    for (const QString& file : dir.entryList({QStringLiteral("zrwidget*.so")}, QDir::Files)) {
+        QPluginLoader loader(dir.filePath(file));
+        auto* plugin = qobject_cast<FilterWidgetInterface*>(loader.instance());
+        if (plugin && plugin->name() == codec)
+            return plugin;
+    }
+    return nullptr;
 }
 
 // The real stores: the build's codec and widget directories, one group.
@@ -148,20 +164,32 @@ private slots:
         QVERIFY2(decoder && decoder->filter(), qPrintable(error));
         Codec::Decoder::Filter* filter = decoder->filter();
         const QStringList keys = filter->getFields();
+        // The keys the codec's own widget writes: a group's map also carries the other
+        // widgets' defaults, which CodecGroup never hands to this codec's filter.
+        FilterWidgetInterface* plugin = widgetPlugin(codec);
+        QVERIFY2(plugin, qPrintable("no widget plug-in for " + codec + " in " + BinWidgets));
+        const std::unique_ptr<QWidget> own(plugin->widget(nullptr));
+        const FilterFieldMap defaults = plugin->fields();
         QStringList written;
-        const SectionMap& map = win.w->sectionMap(0);
-        for (auto it = map.value("__basename").constBegin(); it != map.value("__basename").constEnd(); ++it) {
+        for (auto it = defaults.value("__basename").constBegin(); it != defaults.value("__basename").constEnd(); ++it) {
             if (it.key() != "codec" && it.key() != "use_filter" && it.key() != "specs")
                 written << it.key();
         }
-        for (auto part = map.constBegin(); part != map.constEnd(); ++part) {
-            if (part.key() != "__basename")
-                written << part.key() << "show_unknown_" + part.key();
+        for (auto part = defaults.constBegin(); part != defaults.constEnd(); ++part) {
+            if (part.key() == "__basename")
+                continue;
+            written << part.key();
+            if (!part->value("show_unknown").isNull())
+                written << "show_unknown_" + part.key();
         }
         QStringList missing;
         QStringList refused;
         for (const QString& key : written) {
-            if (codec == "DSS1/PRI" && key == "skip_fisu")
+            // Written by the widgets but not read by these codecs' filters: DSS1 keeps no
+            // skip_fisu and no show_unknown for its messages, V5 no show_unknown at all.
+            if (codec == "DSS1/PRI" && (key == "skip_fisu" || key == "show_unknown_messages"))
+                continue;
+            if (codec == "V5" && key.startsWith("show_unknown_"))
                 continue;
             if (!keys.contains(key)) {
                 missing << key;
