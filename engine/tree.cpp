@@ -264,6 +264,28 @@ std::optional<std::string> CTree::GetDigitsByPath(std::span<const int> ids) cons
     return digits;
 }
 
+std::optional<std::string> CTree::GetCharsByPath(std::string_view path) const
+{
+    return GetCharsByPath(ParsePath(path));
+}
+
+std::optional<std::string> CTree::GetCharsByPath(std::span<const int> ids) const
+{
+    const CTree* t = walk(ids);
+    if (!t)
+        return std::nullopt;
+    std::string chars;
+    const int id = ids.back();
+    for (int i = 0; i < t->m_count; ++i) {
+        if (t->m_ids[i] != id)
+            continue;
+        const auto c = static_cast<unsigned char>(t->m_entries[i].value & 0xFF);
+        if (c != 0)
+            chars += static_cast<char>(c);
+    }
+    return chars;
+}
+
 CTree* CTree::GetBranchByPath(std::string_view path) const { return GetBranchByPath(ParsePath(path)); }
 
 CTree* CTree::GetBranchByPath(std::span<const int> ids) const

@@ -73,6 +73,10 @@ public:
     int GetCountByPath(std::span<const int> ids) const;
     std::optional<std::string> GetDigitsByPath(std::string_view path) const;
     std::optional<std::string> GetDigitsByPath(std::span<const int> ids) const;
+    // Every entry of the path's last part as one character (its low 8 bits; 0 adds
+    // nothing). nullopt when a branch on the way is absent; an unknown name throws.
+    std::optional<std::string> GetCharsByPath(std::string_view path) const;
+    std::optional<std::string> GetCharsByPath(std::span<const int> ids) const;
     CTree* GetBranchByPath(std::string_view path) const;
     CTree* GetBranchByPath(std::span<const int> ids) const;
     int SetValueByPath(std::string_view path, uint32_t value);

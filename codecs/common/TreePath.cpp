@@ -26,4 +26,9 @@ std::optional<std::string> TreePath::digitsIn(const engine::CTree& tree) const
     return tree.GetDigitsByPath(ids(tree));
 }
 
+std::optional<std::string> TreePath::charsIn(const engine::CTree& tree) const
+{
+    return tree.GetCharsByPath(ids(tree));
+}
+
 } // namespace Codec

@@ -26,6 +26,8 @@ public:
     int valueIn(const engine::CTree& tree) const;
     // CTree::GetDigitsByPath: nothing when a branch on the way is absent.
     std::optional<std::string> digitsIn(const engine::CTree& tree) const;
+    // CTree::GetCharsByPath: nothing when a branch on the way is absent.
+    std::optional<std::string> charsIn(const engine::CTree& tree) const;
 
     const std::string& text() const { return m_path; }
 

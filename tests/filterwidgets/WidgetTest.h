@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <utility>
+#include "../support/WhenModal.h"
 
 namespace wt {
 
@@ -48,20 +49,5 @@ public:
 private:
     QStringList m_contexts;
 };
-
-// Runs act once on the next modal widget, from a zero timer that polls for it.
-inline void whenModal(const std::function<void(QWidget*)>& act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
-    });
-    poll->start();
-}
 
 } // namespace wt

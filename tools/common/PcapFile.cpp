@@ -5,8 +5,6 @@
 
 namespace zrtool {
 
-namespace {
-
 void appendU16le(Bytes& out, uint32_t v)
 {
     out.push_back(static_cast<uint8_t>(v));
@@ -18,8 +16,6 @@ void appendU32le(Bytes& out, uint32_t v)
     appendU16le(out, v & 0xffff);
     appendU16le(out, v >> 16);
 }
-
-} // namespace
 
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType)
 {
@@ -69,12 +65,12 @@ bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
     return true;
 }
 
-std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
-                                            std::string* error, uint32_t* linkType)
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error, uint32_t* linkType)
 {
     // Larger records are not frames of a signalling link.
     constexpr uint32_t kMaxRecord = 262144;
-    auto fail = [&](const char* why) -> std::optional<std::vector<Bytes>> {
+    auto fail = [&](const char* why) -> std::optional<std::vector<std::span<const uint8_t>>> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -94,16 +90,29 @@ std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t siz
         return fail("not a pcap file: bad magic number");
     if (linkType)
         *linkType = u32(20, swap);
-    std::vector<Bytes> frames;
+    std::vector<std::span<const uint8_t>> frames;
     std::size_t at = 24;
     while (size - at >= 16) {
         const uint32_t captured = u32(at + 8, swap);
         at += 16;
         if (captured > kMaxRecord || captured > size - at)
             break;
-        frames.emplace_back(data + at, data + at + captured);
+        frames.emplace_back(data + at, captured);
         at += captured;
     }
+    return frames;
+}
+
+std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
+                                            std::string* error, uint32_t* linkType)
+{
+    const auto records = pcapRecords(data, size, error, linkType);
+    if (!records)
+        return std::nullopt;
+    std::vector<Bytes> frames;
+    frames.reserve(records->size());
+    for (const std::span<const uint8_t> r : *records)
+        frames.emplace_back(r.begin(), r.end());
     return frames;
 }
 

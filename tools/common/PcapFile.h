@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct NamedFrame {
 };
 
 // pcap file image (microsecond timestamps, one second apart from 0) holding the frames.
+// Little-endian appends, for pcap headers and frame builders.
+void appendU16le(Bytes& out, uint32_t v);
+void appendU32le(Bytes& out, uint32_t v);
+
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType);
 Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType);
 // Writes such a file; false with *error set when it cannot be written.
@@ -32,7 +37,11 @@ bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, s
 // a signalling frame can be, ends the list. *linkType receives the link type when given.
 std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
                                             std::string* error, uint32_t* linkType = nullptr);
-// The same for a file; empty with *error set when it cannot be read.
+// The same records without copies: views into the image, which must outlive them.
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error,
+                                                                 uint32_t* linkType = nullptr);
+// The frames of a file; empty with *error set when it cannot be read.
 std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
                                            uint32_t* linkType = nullptr);
 

@@ -140,9 +140,13 @@ private slots:
     void isupIam();
     void isupErrors_data();
     void isupErrors();
+    void sccpWrongPointer_data();
+    void sccpWrongPointer();
     void sccpUserData();
     void dss_data();
     void dss();
+    void dssCodesets_data();
+    void dssCodesets();
     void abis();
     void abisNm();
     void hup();
@@ -192,9 +196,19 @@ void TestMessages::isupErrors_data()
         << QStringList{"!ISUP error: Message too long", "!Remainder:EE FF "};
     QTest::newRow("parameter too long for its length")
         << "11 03 05 06 01 83 21 01 55 00"
-        // CdPN reads past its one octet; the next length octet is then 21 (33 octets).
-        << QStringList{"!ISUP error: Wrong parameter length",
-                       "!ISUP error: Wrong parameter length", "!Remainder:55 00 "};
+        // CdPN reads past its one octet; the next length octet is then 21 (33 octets),
+        // which is not where the pointers name, nor is the end octet.
+        << QStringList{"!ISUP error: Wrong parameter length", "!ISUP error: Wrong pointer",
+                       "!ISUP error: Wrong parameter length", "!Remainder:55 00 ",
+                       "!ISUP error: Wrong pointer"};
+    // The parts are read in sequence whatever the pointers say.
+    QTest::newRow("pointer past the end") << "11 40 05 06 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
+    QTest::newRow("optional pointer past the end")
+        << "11 03 05 60 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
+    QTest::newRow("pointer to another octet") << "11 03 04 06 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
 }
 
 void TestMessages::isupErrors()
@@ -204,6 +218,40 @@ void TestMessages::isupErrors()
     f.decode(*f.m, bytes.toLatin1().constData());
     QTEST(f.marked(), "marked");
     QVERIFY(f.level.isMarked());
+}
+
+void TestMessages::sccpWrongPointer_data()
+{
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("well formed") << "80 03 04 05 01 AA 01 BB 02 DE AD" << QStringList{};
+    QTest::newRow("pointer past the end") << "80 03 04 30 01 AA 01 BB 02 DE AD"
+        << QStringList{"!SCCP error: Wrong pointer"};
+    QTest::newRow("two pointers elsewhere") << "80 04 05 05 01 AA 01 BB 02 DE AD"
+        << QStringList{"!SCCP error: Wrong pointer", "!SCCP error: Wrong pointer"};
+}
+
+// UDT's layout: a mismatch is marked and the parts are still read in sequence.
+void TestMessages::sccpWrongPointer()
+{
+    QFETCH(QString, bytes);
+    Fixture f;
+    for (const char* n : {"SCCP_param", "Length", "Point", "Mtype_SCCP", "SP4"})
+        f.header(n);
+    f.header("CIC", 12);
+    f.parameter(1, {f.field("Class")});
+    f.parameter(3, {f.field("Called")});
+    f.parameter(4, {f.field("Calling")});
+    f.parameter(15, {f.field("D1"), f.field("D2")});
+    SCCPMessage udt(&f.p, 9);
+    udt.AddComponent(0, 1);
+    udt.AddComponent(1, 3);
+    udt.AddComponent(1, 4);
+    udt.AddComponent(1, 15);
+    QCOMPARE(f.decode(udt, bytes.toLatin1().constData()), 88);
+    QTEST(f.marked(), "marked");
+    QCOMPARE(f.p.userData, std::vector<int32_t>{72});
+    QCOMPARE(f.tree.GetBranchById(15)->GetValueOfComponentByTreeId(1), 0xAD);
 }
 
 void TestMessages::sccpUserData()
@@ -279,6 +327,55 @@ void TestMessages::dss()
     QCOMPARE(f.p.context()->depth, 0);
     QTEST(f.marked(), "marked");
     QTEST(f.tree.GetBranchById(0x70)->GetValueOfComponentByTreeId(2), "calledDigit");
+}
+
+void TestMessages::dssCodesets_data()
+{
+    QTest::addColumn<bool>("v5");
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<int>("calledDigit");
+    QTest::addColumn<QStringList>("lines");
+    const QString listed = "Codeset %1 information element";
+    QTest::newRow("locking shift to 6, then 0x70")
+        << false << "96 70 03 81 31 32" << -1
+        << QStringList{listed.arg(6), "     Information element........... 112",
+                       "     Length........................ 3", "Contents:81 31 32 "};
+    QTest::newRow("locking shift to 6 up to a locking shift to 0")
+        << false << "96 70 01 81 90 70 03 81 31 32" << 0x32 << QStringList{listed.arg(6)};
+    QTest::newRow("non-locking shift to 5 covers one element")
+        << false << "9D 6C 02 81 39 70 03 81 31 33" << 0x33 << QStringList{listed.arg(5)};
+    QTest::newRow("non-locking shift to 0") << false << "98 70 03 81 31 34" << 0x34 << QStringList{};
+    QTest::newRow("v5 has no codesets") << true << "96 70 03 81 31 35" << 0x35 << QStringList{};
+}
+
+void TestMessages::dssCodesets()
+{
+    QFETCH(bool, v5);
+    QFETCH(QString, bytes);
+    QFETCH(int, calledDigit);
+    QFETCH(QStringList, lines);
+    Fixture f(2);
+    f.header(v5 ? "InfoElement" : "INFO_ELEM");
+    f.header(v5 ? "LengthOfContext" : "Param_Length");
+    f.parameter(0x6C, {f.field("Calling plan"), f.field("Calling digit")});
+    f.parameter(0x70, {f.field("Plan"), f.field("Digit1"), f.field("Digit2")});
+    std::unique_ptr<FamilyMessage> m;
+    if (v5)
+        m = std::make_unique<V5Message>(&f.p, 5);
+    else
+        m = std::make_unique<DSSMessage>(&f.p, 5);
+    m->AddComponent(2, 0x6C);
+    m->AddComponent(2, 0x70);
+    const int32_t end = f.decode(*m, bytes.toLatin1().constData());
+    QCOMPARE(end, int32_t(f.frame.size()) * 8);
+    QCOMPARE(f.marked(), QStringList{});
+    const CTree* called = f.tree.GetBranchById(0x70);
+    QCOMPARE(called ? int(called->GetValueOfComponentByTreeId(2)) : -1, calledDigit);
+    if (!v5)
+        QCOMPARE(f.tree.GetBranchById(0x6C), nullptr);
+    const QStringList full = f.full();
+    for (const QString& line : lines)
+        QVERIFY2(full.contains(line), qPrintable(line + " in " + full.join('|')));
 }
 
 void TestMessages::abis()

@@ -23,12 +23,13 @@ inline void setUpApplication()
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
 }
 
-// A private HOME, XDG_CONFIG_HOME and TMPDIR for one test function.
+// A private HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and TMPDIR for one test function.
 struct PrivateHome {
     PrivateHome()
     {
         qputenv("HOME", dir.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (dir.path() + "/.config").toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (dir.path() + "/.local/state").toLocal8Bit());
         qputenv("TMPDIR", dir.path().toLocal8Bit());
         qputenv("ZR_RGBMAP_FILE", (dir.path() + "/zrrgbm.conf").toLocal8Bit());
     }

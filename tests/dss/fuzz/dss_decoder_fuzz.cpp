@@ -1,0 +1,95 @@
+// libFuzzer target: one LAPD frame (as the monitor hands it over) through a DSS1, an
+// EDSS1 and an A-bis decoder with the filter on, then every field and both text queries.
+// Built over the static front, so the decoder's code is instrumented. Also linked with
+// dss_fuzz_replay.cpp into a replay program for the normal and sanitizer builds.
+
+#include "Dss1CodecInfo.h"
+
+#include "Decoder.h"
+#include "Subsystem.h"
+#include "Variant.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef ZR_DSS_DESCRIPTIONS
+#error "ZR_DSS_DESCRIPTIONS must name the folder of lapd.db, dss1.db, edss1.db and abis.db"
+#endif
+
+namespace {
+
+struct FuzzDecoders {
+    Codec::SubsystemCollection dss1;
+    Codec::SubsystemCollection edss1;
+    Codec::SubsystemCollection abis;
+    std::array<std::unique_ptr<Codec::CodecInfo>, 3> infos;
+    std::array<std::unique_ptr<Codec::Decoder>, 3> decoders;
+};
+
+FuzzDecoders* g_fuzz = nullptr;
+
+void addSpec(Codec::SubsystemCollection& c, const char* subsystem, const char* title, const char* file)
+{
+    const QString path = QStringLiteral(ZR_DSS_DESCRIPTIONS) + QLatin1String(file);
+    c.add(QLatin1String(subsystem), std::make_unique<Codec::Spec>(QLatin1String(title), QLatin1String(title),
+                                                                  QLatin1String(title), path));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static FuzzDecoders fuzz;
+    addSpec(fuzz.dss1, "DSS1_L2", "LAPD", "lapd.db");
+    addSpec(fuzz.dss1, "DSS1_L3/PRI", "DSS1", "dss1.db");
+    addSpec(fuzz.edss1, "EDSS1_L2", "LAPD", "lapd.db");
+    addSpec(fuzz.edss1, "EDSS1_L3/PRI", "EDSS1", "edss1.db");
+    addSpec(fuzz.abis, "DSS1_L2", "LAPD", "lapd.db");
+    addSpec(fuzz.abis, "DSS1_L3/PRI", "GSM A-bis", "abis.db");
+    fuzz.infos[0] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.dss1);
+    fuzz.infos[1] = std::make_unique<Codec::Edss1CodecInfo>(&fuzz.edss1);
+    fuzz.infos[2] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.abis);
+    const char* const keys[][2] = {
+        {"tei", "0"}, {"cic", "3"}, {"cgpn", "5*,?"}, {"cdpn", "12*,*#"}, {"messages", "1,2,5,7,69,77,90"},
+        {"cv", "16,17,31"}, {"show_unknown_cv", "1"},
+    };
+    for (std::size_t i = 0; i < fuzz.infos.size(); ++i) {
+        for (const QString& s : fuzz.infos[i]->getSubsystems())
+            fuzz.infos[i]->setSpecNone(s, true);
+        fuzz.decoders[i].reset(fuzz.infos[i]->newDecoder());
+        Codec::Decoder* d = fuzz.decoders[i].get();
+        if (!d || !d->isReady() || !d->filter()) {
+            std::fprintf(stderr, "dss_decoder_fuzz: decoder not ready: %s\n",
+                         d ? qPrintable(d->errorMessage()) : "no decoder");
+            std::abort();
+        }
+        d->filter()->enabled = true;
+        for (const auto& kv : keys)
+            d->filter()->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    }
+    g_fuzz = &fuzz;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return -1;
+    for (std::size_t i = 0; i < g_fuzz->decoders.size(); ++i) {
+        Codec::Decoder& d = *g_fuzz->decoders[i];
+        d.decode(data, static_cast<unsigned>(size));
+        for (long key = -1; key <= 8; ++key)
+            (void)d.getField(key).size();
+        (void)d.getField(QStringLiteral("CdPN")).size();
+        (void)d.getAllAsText().size();
+        (void)d.getTextBySubsystem(g_fuzz->infos[i]->getSubsystems().value(1)).size();
+        (void)d.filterPassed();
+        (void)d.highlight();
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+// Damaged frames through the installed dsscodec.so: every prefix and seeded bit flips
+// of the oracle frames, through every variant, with the filter on and tei, cic, cgpn and
+// cdpn set, then all eight fields and both text queries. Nothing may crash or throw, and
+// a frame that a DSS root with the same descriptions marks (or throws on) must decode as
+// false.
+
+#include "Decoder.h"
+#include "InstalledDecoder.h"
+#include "VariantTuning.h"
+
+#include "dss.h"
+#include "dsscorpus.h"
+#include "dssframes.h"
+#include "layer.h"
+#include "listing.h"
+#include "tree.h"
+
+#include "dssfixture.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <random>
+
+namespace f = dssframes;
+
+class TstDssRobustness : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void damagedFrames_data();
+    void damagedFrames();
+};
+
+void TstDssRobustness::damagedFrames_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("specs");
+    QTest::addColumn<bool>("prefixes");
+    for (const char* codec : {"DSS1/PRI", "EDSS1/PRI"}) {
+        for (const char* specs : {"", "None|GSM A-bis"}) {
+            QTest::addRow("%s %s prefixes", codec, specs) << codec << specs << true;
+            QTest::addRow("%s %s bit flips", codec, specs) << codec << specs << false;
+        }
+    }
+}
+
+void TstDssRobustness::damagedFrames()
+{
+    QFETCH(QString, codec);
+    QFETCH(QString, specs);
+    QFETCH(bool, prefixes);
+    QString why;
+    std::unique_ptr<Codec::Decoder> installed = installedDecoder(codec, &why);
+    QVERIFY2(installed, qPrintable(why));
+    std::unique_ptr<Codec::CodecInfo> tuned = Codec::tuneCodecSpecs(installed->codecInfo(), specs, &why);
+    QVERIFY2(tuned, qPrintable(why));
+    std::unique_ptr<Codec::Decoder> d(tuned->newDecoder());
+    QVERIFY(d && d->isReady());
+    d->filter()->enabled = true;
+    for (const auto& [key, value] : QList<std::pair<QString, QString>>{
+             {"tei", "0"}, {"cic", "3"}, {"cgpn", "5*,?"}, {"cdpn", "12*,*#"}, {"cv", "16,31"}})
+        QVERIFY(d->filter()->setField(key, value));
+
+    std::vector<f::NamedFrame> corpus;
+    for (const char* mix : {"lapd", "q931", "edss1", "faults", "abis"})
+        for (f::NamedFrame& fr : f::findMix(mix)->build({}))
+            corpus.push_back(std::move(fr));
+    const QString layer3 = !specs.isEmpty() ? "abis" : codec.startsWith("EDSS1") ? "edss1" : "dss1";
+    std::unique_ptr<dss::DSS> root = dsstest::rootWith({"lapd", layer3});
+    QVERIFY(root);
+    // True when the root decodes the frame without a marked level.
+    const auto clean = [&](const f::Bytes& frame) {
+        engine::TSummaryRow row;
+        engine::LevelMessage top(&row);
+        engine::CTree* tree = nullptr;
+        engine::TLayerNode* layers = nullptr;
+        try {
+            root->Decode(frame.data(), int32_t(frame.size()), &top, &tree, nullptr, &layers);
+        } catch (...) {
+            return false;
+        }
+        std::unique_ptr<engine::TLayerNode> own(layers);
+        return !top.isMarked();
+    };
+    std::mt19937 rng(20270103);
+    constexpr int kFlipsPerFrame = 24;
+    int failures = 0;
+    int decoded = 0;
+    const auto run = [&](const f::Bytes& frame) {
+        static const uint8_t kEmpty = 0;
+        const void* data = frame.empty() ? &kEmpty : frame.data();
+        try {
+            const bool ok = d->decode(data, unsigned(frame.size()));
+            for (long key = 0; key < 8; ++key)
+                (void)d->getField(key);
+            (void)d->getAllAsText();
+            (void)d->getTextBySubsystem(tuned->getSubsystems().value(1));
+            (void)d->filterPassed();
+            ++decoded;
+            if (ok && !d->lastDecodeOk())
+                return QStringLiteral("decode() and lastDecodeOk() differ");
+            if (ok && !clean(frame))
+                return QStringLiteral("decode() true for a frame the root marks");
+        } catch (...) {
+            return QStringLiteral("an exception left the decoder");
+        }
+        return QString();
+    };
+    for (const f::NamedFrame& fr : corpus) {
+        std::vector<f::Bytes> variants;
+        if (prefixes) {
+            for (std::size_t n = 0; n <= fr.bytes.size(); ++n)
+                variants.emplace_back(fr.bytes.begin(), fr.bytes.begin() + std::ptrdiff_t(n));
+        } else {
+            for (int i = 0; i < kFlipsPerFrame && !fr.bytes.empty(); ++i) {
+                f::Bytes b = fr.bytes;
+                const std::size_t bit = rng() % (b.size() * 8);
+                b[bit / 8] ^= uint8_t(1u << (bit % 8));
+                if (i % 3 == 0) {
+                    const std::size_t more = rng() % (b.size() * 8);
+                    b[more / 8] ^= uint8_t(1u << (more % 8));
+                }
+                variants.push_back(std::move(b));
+            }
+        }
+        for (const f::Bytes& v : variants) {
+            const QString broken = run(v);
+            if (!broken.isEmpty() && ++failures <= 20)
+                qWarning("%s (%zu octets): %s", fr.name.c_str(), v.size(), qPrintable(broken));
+        }
+    }
+    qInfo("%d frames decoded", decoded);
+    QCOMPARE(failures, 0);
+}
+
+QTEST_GUILESS_MAIN(TstDssRobustness)
+#include "tst_dss_robustness.moc"
