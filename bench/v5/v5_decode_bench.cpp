@@ -111,7 +111,7 @@ const v5frames::Bytes& typicalSignal()
 
 const v5frames::Bytes& typicalRR()
 {
-    static const v5frames::Bytes f = v5frames::sFrame(v5frames::Pstn, v5frames::SKind::RR, 3, 1).bytes;
+    static const v5frames::Bytes f = v5frames::sFrame(v5frames::Pstn, v5frames::SType::RR, 3, 1).bytes;
     return f;
 }
 

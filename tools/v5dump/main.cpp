@@ -17,9 +17,9 @@ QString number(long n)
 }
 
 // The oracle columns, read from the levels' listing lines by label.
-QStringList oracleCells(const Codec::Decoder& decoder, const QByteArray&)
+void oracleCells(const zrtool::DumpFrame& frame, QStringList& cells)
 {
-    QStringList cells;
+    const Codec::Decoder& decoder = frame.decoder;
     const QString lap = decoder.getTextBySubsystem(QStringLiteral("LAPV5"));
     const QString l3 = decoder.getTextBySubsystem(QStringLiteral("V5"));
     const long high = listingNumber(lap, QStringLiteral("EFaddr (upper)"));
@@ -28,17 +28,16 @@ QStringList oracleCells(const Codec::Decoder& decoder, const QByteArray&)
     const long dlLow = listingNumber(lap, QStringLiteral("V5DLaddr (lower)"));
     cells << number(high < 0 || low < 0 ? -1 : high * 128 + low)
           << number(dlHigh < 0 || dlLow < 0 ? -1 : dlHigh * 128 + dlLow)
-          << number(listingNumber(lap, QStringLiteral("C/R"))) << decoder.getField(QStringLiteral("Type"))
+          << number(listingNumber(lap, QStringLiteral("C/R"))) << frame.field(QStringLiteral("Type"))
           << number(listingNumber(lap, QStringLiteral("N(S)")))
           << number(listingNumber(lap, QStringLiteral("N(R)")))
           << number(listingNumber(lap, QStringLiteral("SAPI")))
           << number(listingNumber(lap, QStringLiteral("TEI")))
           << number(listingNumber(l3, QStringLiteral("Protocol discriminator")))
-          << (l3.isEmpty() ? QString(QLatin1String("")) : decoder.getField(QStringLiteral("Info")))
+          << (l3.isEmpty() ? QString(QLatin1String("")) : frame.field(QStringLiteral("Info")))
           << number(listingNumber(l3, QStringLiteral("Message type")))
           << listingNumbers(l3, QStringLiteral("Information element"))
           << number(listingNumber(l3, QStringLiteral("V5 time slot number")));
-    return cells;
 }
 
 } // namespace

@@ -2,67 +2,29 @@
 
 namespace v5frames {
 
+dssframes::Address lapdLayout(unsigned address, unsigned cr)
+{
+    return {int((address >> 7) & 0x3F), int(cr & 1), int(address & 0x7F)};
+}
+
 Bytes address13(unsigned address, unsigned cr)
 {
-    return {uint8_t(((address >> 7) & 0x3F) << 2 | (cr & 1) << 1), uint8_t((address & 0x7F) << 1 | 1)};
+    return dssframes::address(lapdLayout(address, cr));
 }
 
-Bytes lapdAddress(unsigned sapi, unsigned cr, unsigned tei)
+uint8_t uCode(UType type)
 {
-    return {uint8_t((sapi & 0x3F) << 2 | (cr & 1) << 1), uint8_t((tei & 0x7F) << 1 | 1)};
+    return dssframes::uControl(type);
 }
 
-Bytes iControl(unsigned ns, unsigned nr, unsigned p)
+const char* kindName(SType type)
 {
-    return {uint8_t((ns & 0x7F) << 1), uint8_t((nr & 0x7F) << 1 | (p & 1))};
+    return dssframes::name(type);
 }
 
-Bytes sControl(SKind kind, unsigned nr, unsigned pf)
+const char* kindName(UType type)
 {
-    return {uint8_t(0x01 | unsigned(kind) << 2), uint8_t((nr & 0x7F) << 1 | (pf & 1))};
-}
-
-uint8_t uCode(UKind kind)
-{
-    switch (kind) {
-    case UKind::UI: return 0x03;
-    case UKind::DM: return 0x0F;
-    case UKind::DISC: return 0x43;
-    case UKind::UA: return 0x63;
-    case UKind::SABME: return 0x6F;
-    case UKind::FRMR: return 0x87;
-    case UKind::XID: return 0xAF;
-    }
-    return 0x03;
-}
-
-Bytes uControl(UKind kind, unsigned pf)
-{
-    return {uint8_t(uCode(kind) | (pf & 1) << 4)};
-}
-
-const char* kindName(SKind kind)
-{
-    switch (kind) {
-    case SKind::RR: return "RR";
-    case SKind::RNR: return "RNR";
-    case SKind::REJ: return "REJ";
-    }
-    return "";
-}
-
-const char* kindName(UKind kind)
-{
-    switch (kind) {
-    case UKind::UI: return "UI";
-    case UKind::DM: return "DM";
-    case UKind::DISC: return "DISC";
-    case UKind::UA: return "UA";
-    case UKind::SABME: return "SABME";
-    case UKind::FRMR: return "FRMR";
-    case UKind::XID: return "XID";
-    }
-    return "";
+    return dssframes::name(type);
 }
 
 Bytes l3Address(Group group, unsigned address, bool isdnPort, unsigned source)
@@ -122,12 +84,13 @@ std::string num(unsigned v)
     return std::to_string(v);
 }
 
-V5Frame dataLink(std::string name, Group group, unsigned cr)
+// The envelope address, then the data-link frame with the same 13-bit address.
+V5Frame dataLink(std::string name, Group group, unsigned cr, const Bytes& frame)
 {
     V5Frame f;
     f.name = std::move(name);
     f.bytes = address13(group);
-    append(f.bytes, address13(group, cr));
+    append(f.bytes, frame);
     f.fields = {{"ef", num(group)}, {"dladdr", num(group)}, {"cr", num(cr)}};
     return f;
 }
@@ -147,9 +110,9 @@ unsigned joinedAddress(Group group, unsigned address)
 V5Frame iFrame(std::string name, Group group, unsigned ns, unsigned nr, unsigned address,
                uint8_t type, const std::vector<Element>& elements, bool isdnPort)
 {
-    V5Frame f = dataLink(std::move(name), group, 0);
-    append(f.bytes, iControl(ns, nr));
-    append(f.bytes, l3Message(group, address, type, elements, isdnPort));
+    V5Frame f = dataLink(std::move(name), group, 0,
+                         dssframes::iFrame(lapdLayout(group), int(ns), int(nr), 0,
+                                           l3Message(group, address, type, elements, isdnPort)));
     std::string ids;
     for (const Element& e : elements)
         ids += (ids.empty() ? "" : ",") + num(e.id);
@@ -159,44 +122,32 @@ V5Frame iFrame(std::string name, Group group, unsigned ns, unsigned nr, unsigned
     return f;
 }
 
-V5Frame sFrame(Group group, SKind kind, unsigned nr, unsigned cr, unsigned pf)
+V5Frame sFrame(Group group, SType kind, unsigned nr, unsigned cr, unsigned pf)
 {
-    V5Frame f = dataLink(std::string(kindName(kind)) + " " + num(group), group, cr);
-    append(f.bytes, sControl(kind, nr, pf));
+    V5Frame f = dataLink(std::string(kindName(kind)) + " " + num(group), group, cr,
+                         dssframes::sFrame(lapdLayout(group, cr), kind, int(nr), int(pf)));
     f.fields.insert(f.fields.end(), {{"ftype", kindName(kind)}, {"nr", num(nr)}});
     return f;
 }
 
-V5Frame uFrame(Group group, UKind kind, unsigned cr, unsigned pf)
+V5Frame uFrame(Group group, UType kind, unsigned cr, unsigned pf)
 {
-    V5Frame f = dataLink(std::string(kindName(kind)) + " " + num(group), group, cr);
-    append(f.bytes, uControl(kind, pf));
+    V5Frame f = dataLink(std::string(kindName(kind)) + " " + num(group), group, cr,
+                         dssframes::uFrame(lapdLayout(group, cr), kind, int(pf)));
     f.fields.emplace_back("ftype", kindName(kind));
     return f;
 }
 
-V5Frame isdnFrame(std::string name, unsigned envelope, unsigned sapi, unsigned tei,
-                  const Bytes& control, const Bytes& info)
+V5Frame isdnFrame(std::string name, unsigned envelope, const dssframes::Address& address,
+                  const Bytes& lapdFrame, std::string ftype)
 {
     V5Frame f;
     f.name = std::move(name);
     f.feed = V5Frame::Feed::Lapd;
     f.bytes = address13(envelope);
-    append(f.bytes, lapdAddress(sapi, 0, tei));
-    append(f.bytes, control);
-    append(f.bytes, info);
-    std::string ftype = "I";
-    if (!control.empty() && (control[0] & 1)) {
-        if ((control[0] & 3) == 1) {
-            ftype = kindName(SKind((control[0] >> 2) & 3));
-        } else {
-            for (UKind k : {UKind::UI, UKind::DM, UKind::DISC, UKind::UA, UKind::SABME, UKind::FRMR,
-                            UKind::XID})
-                if ((control[0] & 0xEF) == uCode(k))
-                    ftype = kindName(k);
-        }
-    }
-    f.fields = {{"ef", num(envelope)}, {"sapi", num(sapi)}, {"tei", num(tei)}, {"ftype", ftype}};
+    append(f.bytes, lapdFrame);
+    f.fields = {{"ef", num(envelope)}, {"sapi", num(unsigned(address.sapi))},
+                {"tei", num(unsigned(address.tei))}, {"ftype", std::move(ftype)}};
     return f;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // V5 frames built from their fields: the envelope function address, the V5 data link
-// (13-bit address, control field), the LAPD frames of ISDN user ports and the V5
+// (the LAPD layout with a 13-bit address), the LAPD frames of ISDN user ports and the V5
 // layer-3 messages. Plain C++20; frames are as the V5 codec sees them, envelope first.
+// The address and control fields come from dssframes' LAPD builders.
 
 #include "CorpusMix.h"
 #include "PcapFile.h"
+#include "dssframes.h"
 
 #include <cstdint>
 #include <string>
@@ -27,20 +29,17 @@ constexpr uint32_t kLinkTypeLapd = 203;
 // The V5 protocol envelope addresses.
 enum Group : uint16_t { Pstn = 8176, Control = 8177, Bcc = 8178, Protection = 8179, LinkControl = 8180 };
 
-// A 13-bit address in two octets: bits 13-8, C/R and EA 0, then bits 7-1 and EA 1.
-Bytes address13(unsigned address, unsigned cr = 0);
-// A LAPD address: SAPI, C/R and EA 0, then TEI and EA 1.
-Bytes lapdAddress(unsigned sapi, unsigned cr, unsigned tei);
+using dssframes::SType;
+using dssframes::UType;
 
-enum class SKind : uint8_t { RR = 0, RNR = 1, REJ = 2 };
-enum class UKind : uint8_t { UI, DM, DISC, UA, SABME, FRMR, XID };
-Bytes iControl(unsigned ns, unsigned nr, unsigned p = 0);
-Bytes sControl(SKind kind, unsigned nr, unsigned pf = 0);
-Bytes uControl(UKind kind, unsigned pf = 0);
-const char* kindName(SKind kind);
-const char* kindName(UKind kind);
+// A 13-bit address in two octets: bits 13-8, C/R and EA 0, then bits 7-1 and EA 1 (the
+// LAPD address with SAPI and TEI as the upper and lower parts).
+Bytes address13(unsigned address, unsigned cr = 0);
+dssframes::Address lapdLayout(unsigned address, unsigned cr = 0);
 // The modifier bits of a U control octet with P/F clear.
-uint8_t uCode(UKind kind);
+uint8_t uCode(UType type);
+const char* kindName(SType type);
+const char* kindName(UType type);
 
 // One information element: single-octet ones carry their whole value as id.
 struct Element {
@@ -73,11 +72,12 @@ Bytes feedBytes(const V5Frame& frame);
 // An I frame on a V5 protocol address carrying a layer-3 message.
 V5Frame iFrame(std::string name, Group group, unsigned ns, unsigned nr, unsigned address,
                uint8_t type, const std::vector<Element>& elements, bool isdnPort = false);
-V5Frame sFrame(Group group, SKind kind, unsigned nr, unsigned cr = 0, unsigned pf = 0);
-V5Frame uFrame(Group group, UKind kind, unsigned cr = 0, unsigned pf = 0);
-// The LAPD frame of an ISDN user port in an envelope (envelope address 0-8175).
-V5Frame isdnFrame(std::string name, unsigned envelope, unsigned sapi, unsigned tei,
-                  const Bytes& control, const Bytes& info);
+V5Frame sFrame(Group group, SType kind, unsigned nr, unsigned cr = 0, unsigned pf = 0);
+V5Frame uFrame(Group group, UType kind, unsigned cr = 0, unsigned pf = 0);
+// The LAPD frame of an ISDN user port (from dssframes) in an envelope (envelope address
+// 0-8175); ftype names its frame type.
+V5Frame isdnFrame(std::string name, unsigned envelope, const dssframes::Address& address,
+                  const Bytes& lapdFrame, std::string ftype);
 
 // Every message type, element and frame kind, and the deliberate faults.
 std::vector<V5Frame> oracleFrames();

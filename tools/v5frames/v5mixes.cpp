@@ -113,25 +113,29 @@ std::vector<V5Frame> oracleFrames()
 
     // S and U frames on every data-link address, commands and responses.
     for (Group g : {Pstn, Control, Bcc, Protection, LinkControl}) {
-        out.push_back(sFrame(g, SKind::RR, 5, 0, 1));
-        out.push_back(sFrame(g, SKind::RNR, 6, 1, 0));
-        out.push_back(sFrame(g, SKind::REJ, 7, 0, 0));
-        out.push_back(uFrame(g, UKind::SABME, 0, 1));
-        out.push_back(uFrame(g, UKind::UA, 1, 1));
-        out.push_back(uFrame(g, UKind::DM, 1, 0));
-        out.push_back(uFrame(g, UKind::DISC, 0, 1));
+        out.push_back(sFrame(g, SType::RR, 5, 0, 1));
+        out.push_back(sFrame(g, SType::RNR, 6, 1, 0));
+        out.push_back(sFrame(g, SType::REJ, 7, 0, 0));
+        out.push_back(uFrame(g, UType::SABME, 0, 1));
+        out.push_back(uFrame(g, UType::UA, 1, 1));
+        out.push_back(uFrame(g, UType::DM, 1, 0));
+        out.push_back(uFrame(g, UType::DISC, 0, 1));
     }
     // ISDN user ports in envelopes.
-    out.push_back(isdnFrame("ISDN I", 8, 0, 0, iControl(0, 1), {0x08, 0x01, 0x01, 0x05}));
-    out.push_back(isdnFrame("ISDN RR", 8, 0, 0, sControl(SKind::RR, 1, 1), {}));
-    out.push_back(isdnFrame("ISDN RNR", 100, 0, 64, sControl(SKind::RNR, 2), {}));
-    out.push_back(isdnFrame("ISDN REJ", 100, 0, 64, sControl(SKind::REJ, 3), {}));
-    out.push_back(isdnFrame("ISDN SABME", 8175, 0, 5, uControl(UKind::SABME, 1), {}));
-    out.push_back(isdnFrame("ISDN UA", 8175, 0, 5, uControl(UKind::UA, 1), {}));
-    out.push_back(isdnFrame("ISDN UI", 392, 63, 127, uControl(UKind::UI),
-                            {0x0F, 0x12, 0x34, 0x01, 0xFF}));
-    out.push_back(isdnFrame("ISDN DISC", 392, 0, 1, uControl(UKind::DISC, 1), {}));
-    out.push_back(isdnFrame("ISDN DM", 392, 0, 1, uControl(UKind::DM), {}));
+    using dssframes::Address;
+    auto isdn = [&](const char* name, unsigned envelope, Address a, const Bytes& frame,
+                    const char* ftype) { out.push_back(isdnFrame(name, envelope, a, frame, ftype)); };
+    isdn("ISDN I", 8, {0, 0, 0}, dssframes::iFrame({0, 0, 0}, 0, 1, 0, {0x08, 0x01, 0x01, 0x05}), "I");
+    isdn("ISDN RR", 8, {0, 0, 0}, dssframes::sFrame({0, 0, 0}, SType::RR, 1, 1), "RR");
+    isdn("ISDN RNR", 100, {0, 0, 64}, dssframes::sFrame({0, 0, 64}, SType::RNR, 2, 0), "RNR");
+    isdn("ISDN REJ", 100, {0, 1, 64}, dssframes::sFrame({0, 1, 64}, SType::REJ, 3, 0), "REJ");
+    isdn("ISDN SABME", 8175, {0, 1, 5}, dssframes::uFrame({0, 1, 5}, UType::SABME, 1), "SABME");
+    isdn("ISDN UA", 8175, {0, 0, 5}, dssframes::uFrame({0, 0, 5}, UType::UA, 1), "UA");
+    isdn("ISDN UI", 392, {63, 0, 127},
+         dssframes::uFrame({63, 0, 127}, UType::UI, 0, dssframes::teiManagement(0x1234, 1, 127)), "UI");
+    isdn("ISDN DISC", 392, {0, 1, 1}, dssframes::uFrame({0, 1, 1}, UType::DISC, 1), "DISC");
+    isdn("ISDN DM", 392, {0, 0, 1}, dssframes::uFrame({0, 0, 1}, UType::DM, 0), "DM");
+    isdn("ISDN XID", 392, {0, 1, 1}, dssframes::uFrame({0, 1, 1}, UType::XID, 0, {0x82, 0x80, 0x00}), "XID");
 
     // Deliberate faults.
     msg("unknown type", Pstn, 1, 0x0B, {});
@@ -162,7 +166,7 @@ std::vector<V5Frame> benchFrames(uint32_t count, uint32_t seed)
         const unsigned r = next() % 30;
         const unsigned port = next() % 2000;
         if (r < 10) {
-            out.push_back(sFrame(Pstn, SKind::RR, ns, 1));
+            out.push_back(sFrame(Pstn, SType::RR, ns, 1));
         } else if (r < 18) {
             out.push_back(iFrame("SIGNAL", Pstn, ns, ns, port, 2, {seqNumber, steadySignal}));
         } else if (r < 24) {

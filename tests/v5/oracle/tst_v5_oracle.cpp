@@ -89,8 +89,8 @@ QString multiOctet(const QString& ids)
 
 uint8_t uModifier(const QString& name)
 {
-    using v5frames::UKind;
-    for (UKind k : {UKind::UI, UKind::DM, UKind::DISC, UKind::UA, UKind::SABME, UKind::FRMR, UKind::XID})
+    using v5frames::UType;
+    for (UType k : {UType::UI, UType::DM, UType::DISC, UType::UA, UType::SABME, UType::FRMR, UType::XID})
         if (name == QLatin1String(v5frames::kindName(k)))
             return uint8_t((v5frames::uCode(k) & 0xEC) >> 2);
     return 0xFF;
