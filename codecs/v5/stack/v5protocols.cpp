@@ -8,6 +8,7 @@
 #include "strcond.h"
 #include "tree.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,16 @@ int32_t LAPV5Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelM
     setContext(*this, position, length);
     context()->depth = 0;
     m_dlLayer->decode(data, length, &position, level, tree, nullptr);
+    const int efaddr = findIdByName(m_efaddrName);
+    if (level && tree && efaddr >= 0) {
+        const int32_t address = tree->GetValueByPath(std::array<int, 2>{m_dlLayer->id(), efaddr});
+        if (address >= 0) {
+            char text[16];
+            const auto written = std::to_chars(text, text + sizeof text - 1, address);
+            *written.ptr = '\0';
+            level->setColumn(10, text);
+        }
+    }
     emitOutputItems(tree);
     if (remark && !this->remark().empty())
         *remark += this->remark();

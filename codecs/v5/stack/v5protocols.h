@@ -21,8 +21,9 @@ public:
     ~LAPV5Protocol() override;
 
     void AddComponent(std::unique_ptr<engine::TComponent> component) override;
-    // Decodes "DL_Layer" from *bitPosition and emits the output items; returns 1.
-    // Throws "Required component not present" without "DL_Layer".
+    // Decodes "DL_Layer" from *bitPosition, writes the value of its "EFaddr" (the envelope
+    // address) into column 10 and emits the output items; returns 1. Throws "Required
+    // component not present" without "DL_Layer".
     int32_t decodeMessage(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                           engine::CTree* tree, int32_t* bitPosition,
                           std::string* remark) override;
@@ -31,6 +32,7 @@ public:
 
 private:
     engine::TComponent* m_dlLayer = nullptr;
+    NameId m_efaddrName{"EFaddr"};
 };
 
 // V5 layer 3: "HEADER", then the message type "MType", then the message of that type.
