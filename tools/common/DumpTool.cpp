@@ -157,6 +157,13 @@ int runDump(const DumpTool& tool)
         }
         out << "," << (ok ? "ok" : "marked") << "\n";
     }
+    out.flush();
+    if (!pcap.warning.isEmpty())
+        err << tool.program << ": " << pcap.warning << "\n";
+    if (!pcap.damage.isEmpty()) {
+        err << tool.program << ": " << pcap.damage << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -7,15 +7,18 @@
 bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error)
 {
     std::string why;
-    const auto frames = zrtool::parsePcap(reinterpret_cast<const uint8_t*>(data.constData()),
-                                          std::size_t(data.size()), &why, &out->linkType);
-    if (!frames) {
+    const auto scan = zrtool::scanPcap(reinterpret_cast<const uint8_t*>(data.constData()),
+                                       std::size_t(data.size()), &why);
+    if (!scan) {
         *error = QString::fromStdString(why);
         return false;
     }
+    out->linkType = scan->linkType;
     out->frames.clear();
-    for (const zrtool::Bytes& f : *frames)
+    for (const zrtool::Bytes& f : scan->frames)
         out->frames.append(QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size())));
+    out->warning = QString::fromStdString(scan->warning);
+    out->damage = QString::fromStdString(scan->damage);
     return true;
 }
 
@@ -31,5 +34,10 @@ bool readPcap(const QString& path, PcapFrames* out, QString* error)
         *error = QStringLiteral("\"%1\": %2").arg(path, *error);
         return false;
     }
+    const QString prefix = path + QStringLiteral(": ");
+    if (!out->warning.isEmpty())
+        out->warning.prepend(prefix);
+    if (!out->damage.isEmpty())
+        out->damage.prepend(prefix);
     return true;
 }
