@@ -10,9 +10,9 @@ ROOT=$(pwd)
 PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
-  bison tshark xvfb xauth tzdata libbenchmark-dev
+  bison tshark xvfb xauth tzdata libbenchmark-dev dbus-daemon x11-utils
   qtkeychain-qt6-dev python3 fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev qt6-httpserver-dev qt6-websockets-dev
 )
 
 install_packages() {

@@ -1,14 +1,17 @@
 #!/bin/sh
-# Decoding speed of tshark and of the SS7/ISUP codec on one seeded corpus.
+# Decoding speed of tshark and of the SS7/ISUP codec on one seeded corpus: the codec
+# alone (isup_decode_bench), and end to end isupdump's CSV run against tshark -T fields.
 #   bench/isup_vs_tshark.sh [N]     (N frames, default 1000000)
-# Uses build/ beside this script (or $ZR_BUILD): tools/ss7corpus and bench/isup_decode_bench.
+# Uses build/ beside this script (or $ZR_BUILD): tools/ss7corpus, tools/isupdump and
+# bench/isup_decode_bench.
 set -eu
 
 . "$(dirname "$0")/lib/codec_vs_tshark.sh"
 cvt_init "$0" "$@"
 corpus_tool=$cvt_build/tools/ss7corpus
 bench=$cvt_build/bench/isup_decode_bench
-cvt_require "$corpus_tool" "$bench"
+dump=$cvt_build/tools/isupdump
+cvt_require "$corpus_tool" "$bench" "$dump"
 pcap=$cvt_work/bench.pcap
 
 "$corpus_tool" --mix bench --count "$cvt_count" --seed 1 "$pcap" >/dev/null
@@ -19,11 +22,14 @@ cvt_time tshark_s cvt_tshark -r "$pcap" \
   -T fields -e mtp3.opc -e mtp3.dpc -e mtp3.network_indicator -e isup.cic \
   -e isup.message_type -e isup.calling -e isup.called -e isup.cause_indicator
 
+cvt_time dump_s "$dump" "$pcap"
+
 cvt_bench_json "$bench" "$pcap" "$cvt_work/ours.json"
 
-python3 - "$cvt_work/ours.json" "$cvt_count" "$tshark_s" <<'PY'
+python3 - "$cvt_work/ours.json" "$cvt_count" "$tshark_s" "$dump_s" <<'PY'
 import json, sys
-path, count, tshark_s = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+path, count = sys.argv[1], int(sys.argv[2])
+tshark_s, dump_s = float(sys.argv[3]), float(sys.argv[4])
 benchmarks = json.load(open(path))["benchmarks"]
 def run(name):
     return next(b for b in benchmarks if b["name"].split("/")[0] == name)
@@ -45,4 +51,6 @@ print(f"typical IAM: {iam['allocs_per_decode']:.1f} allocations and {iam['bytes_
       f" {iam['levels']:.0f} levels, allowed {iam['allowed_allocs']:.0f}")
 print(f"RSS after 10000 frames:    {rss['rss_kb_after_10000']:.0f} kB")
 print(f"RSS after {rss['frames']:.0f} frames: {rss['rss_kb_after_all']:.0f} kB")
+print(f"isupdump CSV:              {count / dump_s:12.0f} frames/s ({dump_s:.2f} s)")
+print(f"ratio (isupdump/tshark):   {tshark_s / dump_s:12.2f}  (target >= 3)")
 PY

@@ -40,7 +40,8 @@ set(ZR_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
 set(ZR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/cmake/lsan.supp)
 
 # zr_add_test(NAME SOURCES ... LIBS ... LABELS ... [WORKING_DIRECTORY d] [RUN_SERIAL])
-# A QtTest binary under CTest with a private, emptied HOME and offscreen Qt.
+# A QtTest binary under CTest with a private, emptied HOME and offscreen Qt; the
+# event log goes to that HOME too.
 function(zr_add_test name)
   cmake_parse_arguments(T "RUN_SERIAL" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ZR_SANITIZE)
@@ -60,9 +61,9 @@ function(zr_add_test name)
   endif()
   set(home ${ZR_TEST_HOME_ROOT}/${name})
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env
+    COMMAND ${CMAKE_COMMAND} -E env --unset=ZR_EVENT_LOG
       QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8
-      HOME=${home} XDG_CONFIG_HOME=${home}/.config
+      HOME=${home} XDG_CONFIG_HOME=${home}/.config XDG_STATE_HOME=${home}/.local/state
       ${CMAKE_COMMAND} -DHOME=${home} -DCMD=$<TARGET_FILE:${name}>
         -P ${CMAKE_SOURCE_DIR}/cmake/ZrRunTest.cmake
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY})

@@ -14,7 +14,7 @@ namespace engine {
 namespace pool {
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 64; // blocks up to 1024 octets
+constexpr std::size_t kClasses = 160; // blocks up to 2560 octets (a tree of 96 entries)
 constexpr uint32_t kKeep = 1024;     // blocks kept per class and thread
 
 #if defined(__SANITIZE_ADDRESS__)

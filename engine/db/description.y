@@ -328,6 +328,10 @@ definition
     | parameter_def
     | message_def
     | user_layer_def
+    | sequence_def
+    | primitive_def
+    | constructor_def
+    | named_choice
     ;
 
 asn_body : asn_definitions_opt asn_message ;

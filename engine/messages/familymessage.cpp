@@ -9,6 +9,7 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -274,9 +275,18 @@ bool FamilyMessage::decodeAbisElements(const uint8_t* data, int32_t length, int3
 void FamilyMessage::decodePointerLayout(const uint8_t* data, int32_t length, int32_t* position,
                                         LevelMessage* level, CTree* tree, const char* where,
                                         const char* nameName, const char* mtypeName,
-                                        const char* wrongLength, const char* unexpected,
-                                        bool userData)
+                                        const PointerTexts& texts, bool userData)
 {
+    const char* wrongLength = texts.wrongLength;
+    const char* unexpected = texts.unexpected;
+    // The bit a pointer read at pointerAt names.
+    auto named = [](int32_t pointerAt, int32_t value) {
+        return int64_t(pointerAt) + 8 * int64_t(value);
+    };
+    auto checkPointer = [&](int64_t target, int32_t at) {
+        if (target != at)
+            markedError(level, texts.wrongPointer);
+    };
     TComponent* namec = header(nameName, where);
     TComponent* lenc = header("Length", where);
     TComponent* point = header("Point", where);
@@ -291,23 +301,36 @@ void FamilyMessage::decodePointerLayout(const uint8_t* data, int32_t length, int
         m_fixed[i]->decode(data, length, position, level, tree, nullptr);
     const bool hasOptional = m_optional.count() > 0;
     int32_t optionalPointer = 0;
+    int64_t optionalAt = 0;
     if (m_variable.count() > 0) {
-        for (int i = 0; i < m_variable.count(); ++i)
-            point->decode(data, length, position, level, tree, nullptr);
-        if (hasOptional)
+        // A list holds at most kMaxListEntries components.
+        std::array<int64_t, kMaxListEntries> targets{};
+        for (int i = 0; i < m_variable.count(); ++i) {
+            const int32_t at = *position;
+            targets[std::size_t(i)] =
+                named(at, point->decode(data, length, position, level, tree, nullptr));
+        }
+        if (hasOptional) {
+            const int32_t at = *position;
             optionalPointer = point->decode(data, length, position, level, tree, nullptr);
+            optionalAt = named(at, optionalPointer);
+        }
         for (int i = 0; i < m_variable.count(); ++i) {
             TComponent* c = m_variable[i];
+            checkPointer(targets[std::size_t(i)], *position);
             const int32_t n = lenc->decode(data, length, position, level, tree, nullptr);
             if (userData && c->id() == 15)
                 p->setUserDataPosition(*position);
             decodeElement(c, data, length, position, level, tree, *position, n, wrongLength);
         }
     } else if (hasOptional) {
+        const int32_t at = *position;
         optionalPointer = point->decode(data, length, position, level, tree, nullptr);
+        optionalAt = named(at, optionalPointer);
     }
     const int64_t end = int64_t(length) * 8;
     if (hasOptional && optionalPointer != 0) {
+        checkPointer(optionalAt, *position);
         while (*position < end) {
             const int32_t before = *position;
             const int32_t name = namec->decode(data, length, position, level, tree, nullptr);

@@ -77,11 +77,19 @@ protected:
     bool decodeAbisElements(const uint8_t* data, int32_t length, int32_t* position,
                             LevelMessage* level, CTree* tree, TComponent* idComponent,
                             TComponent* lengthComponent, const char* unexpected);
-    // The pointer layout of ISUP and SCCP; userData reports parameter name 15.
+    // The texts of a pointer layout's data errors.
+    struct PointerTexts {
+        const char* wrongLength;
+        const char* unexpected;
+        // A length octet or the optional part elsewhere than its pointer names.
+        const char* wrongPointer;
+    };
+    // The pointer layout of ISUP and SCCP; userData reports parameter name 15. The
+    // parts are read in sequence; a pointer that names another octet is marked.
     void decodePointerLayout(const uint8_t* data, int32_t length, int32_t* position,
                              LevelMessage* level, CTree* tree, const char* where,
-                             const char* nameName, const char* mtypeName, const char* wrongLength,
-                             const char* unexpected, bool userData);
+                             const char* nameName, const char* mtypeName,
+                             const PointerTexts& texts, bool userData);
     void encodePointerLayout(uint8_t* buffer, int32_t size, int32_t* position, CTree* tree);
 
     // Header components found so far, by the name literal that asked for them; a found

@@ -22,8 +22,10 @@ int32_t ISUPMessage::decode(const uint8_t* data, int32_t length, int32_t* bitPos
                             LevelMessage* level, CTree* tree)
 {
     decodePointerLayout(data, length, bitPosition, level, tree, "ISUP Message decoding", "Param",
-                        "MType", "ISUP error: Wrong parameter length",
-                        "ISUP error: Unexpected optional parameter", false);
+                        "MType", {"ISUP error: Wrong parameter length",
+                         "ISUP error: Unexpected optional parameter",
+                         "ISUP error: Wrong pointer"},
+                        false);
     if (*bitPosition < length * 8) {
         markedError(level, "ISUP error: Message too long");
         int32_t from = *bitPosition;

@@ -14,8 +14,10 @@ int32_t SCCPMessage::decode(const uint8_t* data, int32_t length, int32_t* bitPos
                             LevelMessage* level, CTree* tree)
 {
     decodePointerLayout(data, length, bitPosition, level, tree, "SCCPMessage decoding",
-                        "SCCP_param", "Mtype_SCCP", "SCCP error: Wrong parameter length",
-                        "SCCP error: Unexpected optional parameter", true);
+                        "SCCP_param", "Mtype_SCCP", {"SCCP error: Wrong parameter length",
+                         "SCCP error: Unexpected optional parameter",
+                         "SCCP error: Wrong pointer"},
+                        true);
     return 1;
 }
 

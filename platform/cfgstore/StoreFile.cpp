@@ -1,5 +1,7 @@
 #include "StoreFile.h"
 
+#include "DirPath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr mode_t StoreFileMode = 0600;
-constexpr mode_t StoreDirMode = 0700;
 
 QString errnoText(int err = errno)
 {
@@ -26,31 +27,6 @@ QString errnoText(int err = errno)
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-// Creates every missing component of dir with mode 0700; existing ones keep theirs.
-bool makeDirPath(const QString& dir, QString* error)
-{
-    QStringList missing;
-    for (QString cur = dir; !QFileInfo::exists(cur);) {
-        missing.prepend(cur);
-        const QString parent = QFileInfo(cur).path();
-        if (parent == cur)
-            break;
-        cur = parent;
-    }
-    for (const QString& d : std::as_const(missing)) {
-        if (::mkdir(encoded(d).constData(), StoreDirMode) != 0 && errno != EEXIST) {
-            *error = QStringLiteral("cannot create directory %1: %2").arg(d, errnoText());
-            return false;
-        }
-        ::chmod(encoded(d).constData(), StoreDirMode);
-    }
-    if (!QFileInfo(dir).isDir()) {
-        *error = QStringLiteral("cannot create directory %1: %2").arg(dir, errnoText(ENOTDIR));
-        return false;
-    }
-    return true;
 }
 
 // Removes the temporary files of a write that did not complete.

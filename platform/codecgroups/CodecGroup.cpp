@@ -2,6 +2,7 @@
 
 #include "CodecCollection.h"
 #include "Config.h"
+#include "GroupList.h"
 #include "VariantTuning.h"
 
 #include <QDebug>
@@ -16,21 +17,6 @@ const QString KeyLinks = QStringLiteral("links");
 const QString KeyCodec = QStringLiteral("codec");
 const QString KeySpecs = QStringLiteral("specs");
 const QString KeyUseFilter = QStringLiteral("use_filter");
-
-// A link element: a decimal 0..3 once trimmed, else -1.
-int parseLink(const QString& element)
-{
-    const QString text = element.trimmed();
-    if (text.isEmpty())
-        return -1;
-    for (QChar c : text) {
-        if (!c.isDigit() || c.unicode() > '9')
-            return -1;
-    }
-    bool ok = false;
-    const unsigned link = text.toUInt(&ok, 10);
-    return ok && link < CodecGroup::LinkCount ? static_cast<int>(link) : -1;
-}
 
 class GroupBuilder {
 public:
@@ -127,7 +113,7 @@ CodecGroup::State CodecGroup::build(Config& config, bool withFilter)
         GroupBuilder group(config, section, name);
         QList<unsigned> links;
         for (const QString& element : config.readListEntry(KeyLinks, QLatin1Char(','))) {
-            const int link = parseLink(element);
+            const int link = GroupList::parseLink(element);
             if (link < 0) {
                 group.warn(QStringLiteral("link '%1' is not 0..3, skipped").arg(element));
                 continue;

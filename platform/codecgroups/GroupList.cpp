@@ -9,9 +9,13 @@ bool isLink(int link)
 
 } // namespace
 
-QString GroupList::newGroup(const QString& name)
+QString GroupList::newGroup(const QString& name, int section)
 {
     if (groups.size() >= MaxGroups)
+        return QString("");
+    if (section == -1)
+        section = freeSection();
+    if (section < 0 || section >= MaxGroups || inSection(section))
         return QString("");
     QString chosen = name;
     if (name.isNull()) {
@@ -20,7 +24,7 @@ QString GroupList::newGroup(const QString& name)
     } else if (name.trimmed().isEmpty() || groups.contains(name)) {
         return QString("");
     }
-    groups.insert(chosen, Group{chosen, {}});
+    groups.insert(chosen, Group{chosen, {}, section});
     return chosen;
 }
 
@@ -67,4 +71,36 @@ bool GroupList::removeLink(const QString& name, int link)
     it->links.removeAll(link);
     links.removeAll(link);
     return true;
+}
+
+int GroupList::freeSection() const
+{
+    for (int section = 0; section < MaxGroups; ++section) {
+        if (!inSection(section))
+            return section;
+    }
+    return -1;
+}
+
+const Group* GroupList::inSection(int section) const
+{
+    for (const Group& group : groups) {
+        if (group.section == section)
+            return &group;
+    }
+    return nullptr;
+}
+
+int GroupList::parseLink(const QString& element)
+{
+    const QString text = element.trimmed();
+    if (text.isEmpty())
+        return -1;
+    for (QChar c : text) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return -1;
+    }
+    bool ok = false;
+    const unsigned link = text.toUInt(&ok, 10);
+    return ok && link < LinkCount ? static_cast<int>(link) : -1;
 }

@@ -19,6 +19,36 @@ bool toInt(const QString& s, qint64 lo, qint64 hi, qint64* out)
 
 } // namespace
 
+QString DeviceOptions::parseHttpFault(const QString& text)
+{
+    static const QStringList targets = {"hello", "proc-get", "proc-post", "fpga", "any"};
+    static const QStringList names = {"delay", "silent", "close", "status", "redirect"};
+    HttpFault f;
+    QString rest = text;
+    const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        qint64 n = 0;
+        if (!toInt(rest.mid(at + 1), 1, 1000000, &n))
+            return QStringLiteral("bad count in %1").arg(text);
+        f.count = static_cast<int>(n);
+        rest.truncate(at);
+    }
+    f.target = rest.section(QLatin1Char(':'), 0, 0);
+    const QString fault = rest.section(QLatin1Char(':'), 1);
+    f.name = fault.section(QLatin1Char('='), 0, 0);
+    f.arg = fault.section(QLatin1Char('='), 1);
+    if (!targets.contains(f.target))
+        return QStringLiteral("unknown target in %1").arg(text);
+    if (!names.contains(f.name))
+        return QStringLiteral("unknown fault in %1").arg(text);
+    qint64 n = 0;
+    if ((f.name == "delay" && !toInt(f.arg, 0, 600000, &n)) || (f.name == "status" && !toInt(f.arg, 100, 599, &n))
+        || (f.name == "redirect" && f.arg.isEmpty()))
+        return QStringLiteral("bad argument in %1").arg(text);
+    httpFaults.append(f);
+    return QString();
+}
+
 int DeviceOptions::blockOf(const QString& fault) const
 {
     if (!has(fault))
@@ -95,11 +125,27 @@ QString DeviceOptions::parse(const QStringList& args)
             if (!KnownFaults.contains(name))
                 return QStringLiteral("--fault: unknown fault %1").arg(name);
             faults.insert(name, val.section('=', 1));
+        } else if (opt == "--http-port") {
+            if (!toInt(val, 0, 65535, &n))
+                return QStringLiteral("--http-port: bad value");
+            httpPort = static_cast<int>(n);
+        } else if (opt == "--proc-root") {
+            procRoot = val;
+        } else if (opt == "--nonce-seconds") {
+            if (!toInt(val, 1, 86400, &n))
+                return QStringLiteral("--nonce-seconds: 1 to 86400");
+            nonceSeconds = static_cast<int>(n);
+        } else if (opt == "--http-fault") {
+            const QString bad = parseHttpFault(val);
+            if (!bad.isEmpty())
+                return QStringLiteral("--http-fault: %1").arg(bad);
         } else {
             return QStringLiteral("unknown option %1").arg(opt);
         }
     }
     if (loginFile.isEmpty())
         return QStringLiteral("--login-file is required");
+    if (httpPort >= 0 && procRoot.isEmpty())
+        return QStringLiteral("--http-port needs --proc-root");
     return QString();
 }

@@ -6,6 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+// One --http-fault T:NAME[=ARG][@N]; count -1 = every matching request.
+struct HttpFault {
+    QString target;
+    QString name;
+    QString arg;
+    int count = -1;
+};
+
 struct DeviceOptions {
     QHostAddress listen{QHostAddress::LocalHost};
     quint16 port = 0;
@@ -25,6 +33,10 @@ struct DeviceOptions {
     QString rxLogFile;
     int maxSeconds = 120;
     QMultiMap<QString, QString> faults; // name -> argument
+    int httpPort = -1; // -1 = no HTTP side
+    QString procRoot;
+    int nonceSeconds = 30;
+    QList<HttpFault> httpFaults;
 
     bool has(const QString& fault) const { return faults.contains(fault); }
     bool has(const QString& fault, const QString& arg) const { return faults.contains(fault, arg); }
@@ -32,6 +44,8 @@ struct DeviceOptions {
     // Block number of a fault "NAME=K", 0 when absent.
     int blockOf(const QString& fault) const;
 
+    // Adds one --http-fault; empty on success, else the reason.
+    QString parseHttpFault(const QString& text);
     // Empty on success, else the reason (exit status 2).
     QString parse(const QStringList& args);
 };

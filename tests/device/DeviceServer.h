@@ -23,6 +23,8 @@ public:
     // Empty on success, else why the device cannot run.
     QString start();
     quint16 port() const { return m_server.serverPort(); }
+    // Users and passwords of the login file, read by start().
+    const QHash<QByteArray, QByteArray>& logins() const { return m_logins; }
 
 private slots:
     void onNewConnection();

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +55,41 @@ public:
 
     quint16 port() const { return m_port; }
 
+    // Starts the device with its HTTP side on an ephemeral port, over a copy of the
+    // default device folder (procroot/) in the temporary folder.
+    bool startHttp(const QStringList& faults = {}, QStringList args = {})
+    {
+        if (!copyDefaultDevice())
+            return false;
+        args << QStringLiteral("--http-port") << QStringLiteral("0") << QStringLiteral("--proc-root")
+             << procRoot();
+        for (const QString& f : faults)
+            args << QStringLiteral("--http-fault") << f;
+        if (!start(args) || !waitForEvent(QStringLiteral("HTTP LISTENING "), StartTimeoutMs))
+            return false;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].startsWith(QStringLiteral("HTTP LISTENING "))) {
+                m_httpPort = static_cast<quint16>(m_lines.takeAt(i).mid(15).toUInt());
+                break;
+            }
+        }
+        return m_httpPort != 0;
+    }
+    quint16 httpPort() const { return m_httpPort; }
+    QString procRoot() const { return path(QStringLiteral("procroot")); }
+    // The device's proc.cgi address.
+    QString procUrl() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/cgi-bin/proc.cgi").arg(m_httpPort);
+    }
+    QByteArray readDeviceFile(const QString& rel) const { return readFile(QStringLiteral("procroot/") + rel); }
+    // The default device's file, as the source tree holds it.
+    static QByteArray defaultDeviceFile(const QString& rel)
+    {
+        QFile f(QStringLiteral(ZRDEVSIM_PROCROOT "/") + rel);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // Event lines seen so far (after LISTENING).
     QStringList events()
     {
@@ -91,6 +128,20 @@ public:
     QProcess& process() { return m_proc; }
 
 private:
+    bool copyDefaultDevice() const
+    {
+        const QDir dir(m_dir.path());
+        for (const char* rel : {"pcm/config", "pcm/txconfig", "pcm/liconfig", "hdlc/config", "info"}) {
+            const QString to = dir.filePath(QStringLiteral("procroot/") + QLatin1String(rel));
+            dir.mkpath(QFileInfo(to).path());
+            QFile::remove(to);
+            if (!QFile::copy(QStringLiteral(ZRDEVSIM_PROCROOT "/") + QLatin1String(rel), to))
+                return false;
+            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return true;
+    }
+
     void collect()
     {
         m_partial += m_proc.readAllStandardOutput();
@@ -106,4 +157,5 @@ private:
     QByteArray m_partial;
     QStringList m_lines;
     quint16 m_port = 0;
+    quint16 m_httpPort = 0;
 };

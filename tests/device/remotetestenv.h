@@ -1,5 +1,5 @@
 #pragma once
-// Private HOME, XDG_CONFIG_HOME and TMPDIR in a QTemporaryDir and ZR_KEYRING=none,
+// Private HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and TMPDIR in a QTemporaryDir and ZR_KEYRING=none,
 // for every remote test. Create one before anything reads these variables.
 
 #include <QDir>
@@ -14,6 +14,7 @@ public:
         QDir(root).mkpath(QStringLiteral("tmp"));
         qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/state")));
         qputenv("TMPDIR", QFile::encodeName(root + QStringLiteral("/tmp")));
         qputenv("ZR_KEYRING", "none");
     }

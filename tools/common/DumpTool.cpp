@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace zrtool {
 
 namespace {
@@ -47,28 +49,90 @@ int parseArgs(const DumpTool& tool, DumpArgs* args, QTextStream& out, QTextStrea
     return -1;
 }
 
-void writeHeader(QTextStream& out, const Codec::Fields& fields, const DumpTool& tool)
+void appendHeader(QString& out, const Codec::Fields& fields, const DumpTool& tool)
 {
-    out << "frame";
+    out += QLatin1String("frame");
     for (int k = 0; k < fields.count(); ++k) {
         const Codec::FieldDescription* f = fields.at(k);
-        out << "," << csvCell(f ? f->getName() : QString());
+        out += QLatin1Char(',');
+        appendCsvCell(out, f ? f->getName() : QString());
     }
-    for (const QString& column : tool.extraColumns)
-        out << "," << csvCell(column);
-    out << ",result\n";
+    for (const QString& column : tool.extraColumns) {
+        out += QLatin1Char(',');
+        appendCsvCell(out, column);
+    }
+    out += QLatin1String(",result\n");
 }
+
+// Standard output in large UTF-8 writes: a million rows go out in a few hundred calls.
+class ChunkedOutput {
+public:
+    ChunkedOutput() { m_text.reserve(kChunk + kChunk / 4); }
+    QString& text() { return m_text; }
+    // Writes the text once it has grown past a chunk.
+    void rowDone()
+    {
+        if (m_text.size() >= kChunk)
+            write();
+    }
+    // False when a write failed.
+    bool finish()
+    {
+        write();
+        return std::fflush(stdout) == 0 && m_ok;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 16;
+
+    void write()
+    {
+        const QByteArray utf8 = m_text.toUtf8();
+        if (std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout) != std::size_t(utf8.size()))
+            m_ok = false;
+        m_text.resize(0);
+    }
+
+    QString m_text;
+    bool m_ok = true;
+};
 
 } // namespace
 
+void appendCsvCell(QString& out, QStringView text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += text;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
 QString csvCell(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString cell;
+    appendCsvCell(cell, text);
+    return cell.isEmpty() ? text : cell;
+}
+
+QString DumpFrame::field(const QString& name) const
+{
+    const Codec::FieldDescription* f = names.find(name);
+    const long key = f ? static_cast<long>(*f) : -1;
+    return key >= 0 && key < fields.size() ? fields[key] : QString();
 }
 
 QString numberText(long value)
@@ -102,15 +166,17 @@ std::unique_ptr<Codec::Decoder> newReadyDecoder(const Codec::CodecInfo& info, QS
 
 int runDump(const DumpTool& tool)
 {
-    QTextStream out(stdout);
     QTextStream err(stderr);
     DumpArgs args;
-    if (const int status = parseArgs(tool, &args, out, err); status >= 0)
-        return status;
+    {
+        QTextStream out(stdout);
+        if (const int status = parseArgs(tool, &args, out, err); status >= 0)
+            return status;
+    }
 
-    PcapFrames pcap;
+    PcapImage pcap;
     QString error;
-    if (!readPcap(args.input, &pcap, &error)) {
+    if (!readPcapImage(args.input, &pcap, &error)) {
         err << tool.program << ": " << error << "\n";
         return 1;
     }
@@ -137,27 +203,46 @@ int runDump(const DumpTool& tool)
         return 1;
     }
 
-    const int fieldCount = info.getFields().count();
+    ChunkedOutput output;
+    QString& out = output.text();
+    const Codec::Fields& names = info.getFields();
+    QList<QString> fields(names.count());
+    QStringList cells;
     if (!args.text)
-        writeHeader(out, info.getFields(), tool);
-    for (qsizetype n = 0; n < pcap.frames.size(); ++n) {
-        const QByteArray& frame = pcap.frames[n];
-        const bool ok = decoder->decode(frame.constData(), static_cast<unsigned>(frame.size()));
+        appendHeader(out, names, tool);
+    for (std::size_t n = 0; n < pcap.frames.size(); ++n) {
+        const QByteArrayView frame = pcap.frames[n];
+        const bool ok = decoder->decode(frame.data(), static_cast<unsigned>(frame.size()));
         if (args.text) {
-            out << "Frame " << (n + 1) << (ok ? "" : " (marked)") << "\n"
-                << decoder->getAllAsText() << "\n";
+            out += QLatin1String("Frame ");
+            out += QString::number(n + 1);
+            out += ok ? QLatin1String("\n") : QLatin1String(" (marked)\n");
+            out += decoder->getAllAsText();
+            out += QLatin1Char('\n');
+            output.rowDone();
             continue;
         }
-        out << (n + 1);
-        for (long k = 0; k < fieldCount; ++k)
-            out << "," << csvCell(decoder->getField(k));
-        if (tool.extraCells) {
-            for (const QString& cell : tool.extraCells(*decoder, frame))
-                out << "," << csvCell(cell);
+        out += QString::number(n + 1);
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            fields[k] = decoder->getField(static_cast<long>(k));
+            out += QLatin1Char(',');
+            appendCsvCell(out, fields[k]);
         }
-        out << "," << (ok ? "ok" : "marked") << "\n";
+        if (tool.extraCells) {
+            cells.clear();
+            tool.extraCells(DumpFrame{*decoder, frame, fields, names}, cells);
+            for (const QString& cell : cells) {
+                out += QLatin1Char(',');
+                appendCsvCell(out, cell);
+            }
+        }
+        out += ok ? QLatin1String(",ok\n") : QLatin1String(",marked\n");
+        output.rowDone();
     }
-    out.flush();
+    if (!output.finish()) {
+        err << tool.program << ": cannot write the output\n";
+        return 1;
+    }
     if (!pcap.warning.isEmpty())
         err << tool.program << ": " << pcap.warning << "\n";
     if (!pcap.damage.isEmpty()) {

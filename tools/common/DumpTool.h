@@ -8,6 +8,8 @@
 #include "Decoder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ namespace zrtool {
 // The text as one CSV cell: quoted, with its quotes doubled, when it holds a comma, a
 // quote or a line break.
 QString csvCell(const QString& text);
+// The same, appended to out.
+void appendCsvCell(QString& out, QStringView text);
 
 // The number in decimal; empty for a negative one (not found).
 QString numberText(long value);
@@ -41,6 +45,18 @@ struct DumpArgs {
     QMap<QString, QString> values;
 };
 
+// The frame just decoded, for a tool's extra cells.
+struct DumpFrame {
+    const Codec::Decoder& decoder;
+    QByteArrayView bytes;
+    // The texts of the codec's fields, by key, as the row shows them.
+    const QList<QString>& fields;
+    const Codec::Fields& names;
+
+    // The text of the field of that name; null when the codec has none.
+    QString field(const QString& name) const;
+};
+
 struct DumpTool {
     // "isupdump": the prefix of every error line.
     QString program;
@@ -59,9 +75,9 @@ struct DumpTool {
                                                     QString* error)>
         tuneInfo;
     // CSV columns after the codec's fields, before "result", and their cells for the
-    // frame just decoded (quoted by the tool).
+    // frame just decoded, appended to cells (quoted by the tool).
     QStringList extraColumns;
-    std::function<QStringList(const Codec::Decoder& decoder, const QByteArray& frame)> extraCells;
+    std::function<void(const DumpFrame& frame, QStringList& cells)> extraCells;
 };
 
 // The whole program over QCoreApplication::arguments():
@@ -71,8 +87,8 @@ struct DumpTool {
 // "marked"). --text: "Frame <n>[ (marked)]", the listing and a blank line per frame.
 // A last record the pcap ends inside is left out with a warning on stderr; a damaged
 // record ends the rows with an error on stderr.
-// Exit status 0, 1 for a file, codec or decoder that fails or a damaged record, 2 for bad
-// arguments.
+// Exit status 0, 1 for a file, codec or decoder that fails, a damaged record or output
+// that cannot be written, 2 for bad arguments.
 int runDump(const DumpTool& tool);
 
 } // namespace zrtool

@@ -31,6 +31,24 @@ std::optional<long> lineNumber(QStringView text, const QString& label)
     return value;
 }
 
+// The value word after the label; empty when the line does not carry the label or no
+// letter or digit follows it.
+QStringView lineWord(QStringView text, const QString& label)
+{
+    const qsizetype at = text.indexOf(label);
+    if (at <= 0 || text[at - 1] != QLatin1Char(' ') || at + label.size() >= text.size())
+        return {};
+    qsizetype i = at + label.size();
+    if (text[i] != QLatin1Char('.') && text[i] != QLatin1Char(' '))
+        return {};
+    while (i < text.size() && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(' ')))
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && text[i].isLetterOrNumber())
+        ++i;
+    return text.mid(start, i - start);
+}
+
 } // namespace
 
 long listingNumber(const QString& listing, const QString& label)
@@ -48,6 +66,26 @@ QString listingNumbers(const QString& listing, const QString& label)
     for (const QStringView line : QStringView(listing).split(QLatin1Char('\n'))) {
         if (const std::optional<long> value = lineNumber(line, label))
             values << QString::number(*value);
+    }
+    return values.join(QLatin1Char(','));
+}
+
+QString listingWords(const QString& listing, const QString& label)
+{
+    return listingWords(listing, QStringList{label});
+}
+
+QString listingWords(const QString& listing, const QStringList& labels)
+{
+    QStringList values;
+    for (const QStringView line : QStringView(listing).split(QLatin1Char('\n'))) {
+        for (const QString& label : labels) {
+            const QStringView word = lineWord(line, label);
+            if (!word.isEmpty()) {
+                values << word.toString();
+                break;
+            }
+        }
     }
     return values.join(QLatin1Char(','));
 }

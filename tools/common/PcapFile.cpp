@@ -6,8 +6,6 @@
 
 namespace zrtool {
 
-namespace {
-
 void appendU16le(Bytes& out, uint32_t v)
 {
     out.push_back(static_cast<uint8_t>(v));
@@ -19,8 +17,6 @@ void appendU32le(Bytes& out, uint32_t v)
     appendU16le(out, v & 0xffff);
     appendU16le(out, v >> 16);
 }
-
-} // namespace
 
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType)
 {
@@ -123,14 +119,14 @@ std::optional<PcapScan> scanPcap(const uint8_t* data, std::size_t size, std::str
             break;
         }
         at += kRecordHeader;
-        scan.frames.emplace_back(data + at, data + at + captured);
+        scan.records.emplace_back(data + at, captured);
         at += captured;
     }
     return scan;
 }
 
-std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
-                                            std::string* error, uint32_t* linkType)
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error, uint32_t* linkType)
 {
     std::optional<PcapScan> scan = scanPcap(data, size, error);
     if (!scan)
@@ -142,7 +138,20 @@ std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t siz
     }
     if (linkType)
         *linkType = scan->linkType;
-    return std::move(scan->frames);
+    return std::move(scan->records);
+}
+
+std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
+                                            std::string* error, uint32_t* linkType)
+{
+    const auto records = pcapRecords(data, size, error, linkType);
+    if (!records)
+        return std::nullopt;
+    std::vector<Bytes> frames;
+    frames.reserve(records->size());
+    for (const std::span<const uint8_t> r : *records)
+        frames.emplace_back(r.begin(), r.end());
+    return frames;
 }
 
 std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,24 @@ struct NamedFrame {
 };
 
 // pcap file image (microsecond timestamps, one second apart from 0) holding the frames.
+// Little-endian appends, for pcap headers and frame builders.
+void appendU16le(Bytes& out, uint32_t v);
+void appendU32le(Bytes& out, uint32_t v);
+
 Bytes pcapFile(const std::vector<Bytes>& frames, uint32_t linkType);
 Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType);
 // Writes such a file; false with *error set when it cannot be written.
 bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, std::string* error,
                uint32_t linkType);
 
-// What one pass over a pcap image found: the frames in order and the link type; warning
-// names a last record that the file ends inside (a capture cut short: "record N at offset O
-// is cut short ..."), which is left out; damage names a damaged record ("record N at offset
-// O: length L runs past the end of the file", or "... is too large" above 256 KiB) that ended
-// the list, frames holding the records before it. N counts from 1, O is the offset of the
-// record header in the file.
+// What one pass over a pcap image found: views of the records in order (into the image,
+// which must outlive them) and the link type; warning names a last record that the file
+// ends inside (a capture cut short: "record N at offset O is cut short ..."), which is left
+// out; damage names a damaged record ("record N at offset O: length L runs past the end of
+// the file", or "... is too large" above 256 KiB) that ended the list, records holding the
+// ones before it. N counts from 1, O is the offset of the record header in the file.
 struct PcapScan {
-    std::vector<Bytes> frames;
+    std::vector<std::span<const uint8_t>> records;
     uint32_t linkType = 0;
     std::string warning;
     std::string damage;
@@ -50,7 +55,11 @@ std::optional<PcapScan> scanPcap(const uint8_t* data, std::size_t size, std::str
 // the link type when given.
 std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
                                             std::string* error, uint32_t* linkType = nullptr);
-// The same for a file; empty with *error set when it cannot be read.
+// The same records without copies: views into the image, which must outlive them.
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error,
+                                                                 uint32_t* linkType = nullptr);
+// The frames of a file; empty with *error set when it cannot be read.
 std::optional<std::vector<Bytes>> readPcap(const std::string& path, std::string* error,
                                            uint32_t* linkType = nullptr);
 

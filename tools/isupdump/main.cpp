@@ -2,19 +2,32 @@
 // and prints one CSV row per frame, or the listing of each frame with --text.
 
 #include "DumpTool.h"
-#include "ListingText.h"
 
 #include <QCoreApplication>
 
 namespace {
 
 constexpr uint32_t kLinkTypeMtp2 = 140;
+// After the three MTP2 header octets: the service information octet, then the ITU
+// routing label (DPC 14, OPC 14, SLS 4 bits, least significant first).
+constexpr qsizetype kSioOctet = 3;
+constexpr qsizetype kLabelLastOctet = 7;
 
-QStringList siAndSls(const Codec::Decoder& decoder, const QByteArray&)
+// SI and SLS of a frame that the decoder read an MTP3 level from (its NI field is not
+// empty), as that level lists them; empty cells for a frame without one.
+void siAndSls(const zrtool::DumpFrame& frame, QStringList& cells)
 {
-    const QString mtp3 = decoder.getTextBySubsystem(QStringLiteral("MTP3"));
-    return {zrtool::numberText(listingNumber(mtp3, QStringLiteral("Service indicator"))),
-            zrtool::numberText(listingNumber(mtp3, QStringLiteral("Signalling link selection")))};
+    if (frame.field(QStringLiteral("NI")).isEmpty()) {
+        cells << QString() << QString();
+        return;
+    }
+    const auto octet = [&frame](qsizetype at) {
+        return at < frame.bytes.size() ? long(static_cast<uint8_t>(frame.bytes[at])) : -1L;
+    };
+    const long sio = octet(kSioOctet);
+    const long last = octet(kLabelLastOctet);
+    cells << zrtool::numberText(sio < 0 ? -1 : sio & 0x0f)
+          << zrtool::numberText(last < 0 ? -1 : last >> 4);
 }
 
 } // namespace

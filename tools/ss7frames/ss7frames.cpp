@@ -5,21 +5,8 @@
 
 namespace ss7frames {
 
-namespace {
-
-void appendU16le(Bytes& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void appendU32le(Bytes& out, uint32_t v)
-{
-    appendU16le(out, v & 0xffff);
-    appendU16le(out, v >> 16);
-}
-
-} // namespace
+using zrtool::appendU16le;
+using zrtool::appendU32le;
 
 Bytes mtp2Header(int li, const Mtp2Header& header)
 {

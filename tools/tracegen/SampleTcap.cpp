@@ -245,8 +245,10 @@ public:
         arg.add(ber(0x80, tbcd(imsi())));
         arg.add(ber(0x84, address(kGtSmsc)));
         arg.add(ber(0x04, tpdu));
+        // The result names its operation: an empty MT-ForwardSM-Res.
+        const Octets res = ber(0x30, Octets{});
         mapDialogue(t, {kGtSmsc, kSsnMsc}, {kGtMsc, kSsnMsc}, 25, 44, "mt-ForwardSM",
-                    ber(0x30, arg), nullptr);
+                    ber(0x30, arg), &res);
     }
 
     // initialDP, requestReportBCSMEvent and continue, eventReportBCSM, releaseCall.

@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace Remote {
@@ -27,6 +29,15 @@ std::unique_ptr<Prompt>& slot()
 }
 
 } // namespace
+
+std::optional<QString> Prompt::password(QWidget* parent, const QString& caption, const QString& text)
+{
+    bool ok = false;
+    const QString given = QInputDialog::getText(parent, caption, text, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return given;
+}
 
 Prompt& Prompt::current()
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,8 @@ public:
     // True for OK (the default button), false for Cancel (the escape button).
     virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A password typed in a masked field, or nothing for Cancel.
+    virtual std::optional<QString> password(QWidget* parent, const QString& caption, const QString& text);
 
     // The prompt in use; never null.
     static Prompt& current();

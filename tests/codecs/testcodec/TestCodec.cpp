@@ -1,4 +1,7 @@
-// A tiny codec for tests: three registrations over the subsystems TL2, TL3, TLB.
+// A tiny codec for tests, table-driven: by default three registrations over the
+// subsystems TL2, TL3, TLB; built with ZR_TESTCODEC_FILTERSETUP, the five codecs the
+// filter setup tests offer (DSS1/PRI, SS7/ISUP, V5, EDSS1/PRI, SS7/TCAP), with
+// their information lists and filters that accept and record every key.
 // Frame: octet 0 message type; octet 1 flags (bit 0: level marked "flagged",
 // bit 1: filter fails); octet 2 OPC/TEI; octets 3-4 CIC/CallRef little-endian;
 // octet 5 on: CdPN in ASCII. Under 5 octets: a marked "short frame". A CdPN of
@@ -66,13 +69,20 @@ QString messageName(unsigned type)
     }
 }
 
+using InfoLists = Decoder::InfoFieldLists;
+
 struct CodecKind {
     QString name;
     QStringList subsystems;
     const Fields* fields;
     const std::vector<FieldSpec>* getters;
     bool setSpecClearsNone;
+    InfoLists infoLists;
+    // The filter's keys; empty: every key is accepted and recorded.
+    QStringList filterKeys;
 };
+
+
 
 class TestCodecInfo : public CodecInfo {
 public:
@@ -145,15 +155,12 @@ QList<unsigned> numberList(const QString& value, bool* ok)
 
 class TestFilter : public Decoder::Filter {
 public:
-    const QStringList& getFields() const override
-    {
-        static const QStringList keys = {QStringLiteral("cic"), QStringLiteral("messages"),
-                                         QStringLiteral("show_unknown_messages")};
-        return keys;
-    }
+    explicit TestFilter(const QStringList& keys) : m_keys(keys), m_acceptsAll(keys.isEmpty()) {}
+
+    const QStringList& getFields() const override { return m_keys; }
     bool setField(const QString& key, const QString& value) override
     {
-        if (!getFields().contains(key))
+        if (!m_acceptsAll && !m_keys.contains(key))
             return false;
         bool ok = true;
         if (key == QLatin1String("cic"))
@@ -163,6 +170,8 @@ public:
         if (!ok)
             return false;
         m_values.insert(key, value);
+        if (m_acceptsAll && !m_keys.contains(key))
+            m_keys << key;
         return true;
     }
     QString getField(const QString& key) const override { return m_values.value(key); }
@@ -184,6 +193,8 @@ public:
     }
 
 private:
+    QStringList m_keys;
+    bool m_acceptsAll;
     QMap<QString, QString> m_values;
     QList<unsigned> m_cic;
     QList<unsigned> m_messages;
@@ -196,16 +207,14 @@ struct Level {
 
 class TestDecoder : public Decoder {
 public:
-    explicit TestDecoder(const TestCodecInfo& info) : Decoder(info)
+    explicit TestDecoder(const TestCodecInfo& info)
+        : Decoder(info), m_testFilter(info.kind().filterKeys)
     {
         m_info = static_cast<const TestCodecInfo*>(codecInfo());
         if (!loadDescriptions())
             return;
-        QMap<unsigned, QString> messages;
-        for (unsigned type = 1; type < NamedTypes; ++type)
-            messages.insert(type, messageName(type));
-        m_messageNames = messages;
-        m_infoFieldLists.insert(QStringLiteral("messages"), messages);
+        m_infoFieldLists = m_info->kind().infoLists;
+        m_messageNames = m_infoFieldLists.value(QStringLiteral("messages"));
         m_filter = &m_testFilter;
         m_ready = true;
     }
@@ -381,23 +390,103 @@ Decoder* TestCodecInfo::newDecoder() const
     return new TestDecoder(*this);
 }
 
+#ifdef ZR_TESTCODEC_FILTERSETUP
+QMap<unsigned, QString> causes()
+{
+    return {{16, QStringLiteral("Normal call clearing")}, {47, QStringLiteral("Resource unavailable, unspecified")},
+        {100, QString("")}};
+}
+
+#else
+const QStringList TestFilterKeys
+    = {QStringLiteral("cic"), QStringLiteral("messages"), QStringLiteral("show_unknown_messages")};
+
+InfoLists testLists()
+{
+    QMap<unsigned, QString> messages;
+    for (unsigned type = 1; type < NamedTypes; ++type)
+        messages.insert(type, messageName(type));
+    return {{QStringLiteral("messages"), messages}};
+}
+
+#endif
+
+#ifdef ZR_TESTCODEC_FILTERSETUP
+// 256 messages and 128 causes.
+InfoLists benchLists()
+{
+    QMap<unsigned, QString> messages;
+    for (unsigned code = 0; code < 256; ++code)
+        messages.insert(code, QStringLiteral("Message, type %1").arg(code));
+    QMap<unsigned, QString> causes;
+    for (unsigned code = 0; code < 128; ++code)
+        causes.insert(code, QStringLiteral("Cause %1").arg(code));
+    return {{QStringLiteral("messages"), messages}, {QStringLiteral("cv"), causes}};
+}
+#endif
+
+std::vector<CodecKind> codecKinds()
+{
+#ifdef ZR_TESTCODEC_FILTERSETUP
+    const InfoLists dss {
+        {QStringLiteral("messages"),
+            {{1, QStringLiteral("ALERTING")}, {5, QStringLiteral("SETUP")}, {69, QStringLiteral("DISCONNECT")}}},
+        {QStringLiteral("cv"), causes()}};
+    const InfoLists isup {{QStringLiteral("messages"),
+                              {{1, QStringLiteral("IAM")}, {6, QStringLiteral("ACM")}, {12, QStringLiteral("REL")},
+                                  {16, QStringLiteral("RLC")}}},
+        {QStringLiteral("cv"), causes()}};
+    const InfoLists v5 {
+        {QStringLiteral("v5lap_subsystems"), {{0, QStringLiteral("PSTN")}, {1, QStringLiteral("Control")}}},
+        {QStringLiteral("v5ptstn_messages"),
+            {{0, QStringLiteral("ESTABLISH")}, {1, QStringLiteral("ESTABLISH ACK")}, {2, QStringLiteral("SIGNAL")}}},
+        {QStringLiteral("v5control_messages"),
+            {{16, QStringLiteral("PORT CONTROL")}, {18, QStringLiteral("COMMON CONTROL")}}},
+        {QStringLiteral("v5protection_messages"),
+            {{24, QStringLiteral("SWITCH-OVER REQ")}, {25, QStringLiteral("SWITCH-OVER COM")}}},
+        {QStringLiteral("v5bcc_messages"),
+            {{32, QStringLiteral("ALLOCATION")}, {33, QStringLiteral("ALLOCATION COMPLETE")},
+                {34, QStringLiteral("ALLOCATION REJECT")}}},
+        {QStringLiteral("v5link_control_messages"),
+            {{48, QStringLiteral("LINK CONTROL")}, {49, QStringLiteral("LINK CONTROL ACK")}}},
+    };
+    return {
+        {QStringLiteral("DSS1/PRI"), {QStringLiteral("LAPD"), QStringLiteral("DSS1")}, &TestBFields.fields, &FieldsB,
+            false, dss, {}},
+        {QStringLiteral("SS7/ISUP"), {QStringLiteral("MTP2"), QStringLiteral("MTP3"), QStringLiteral("ISUP")},
+            &TestAFields.fields, &FieldsA, false, isup, {}},
+        {QStringLiteral("V5"), {QStringLiteral("LAPV5"), QStringLiteral("V5")}, &TestBFields.fields, &FieldsB, false,
+            v5, {}},
+        {QStringLiteral("EDSS1/PRI"), {QStringLiteral("EDSS1")}, &TestBFields.fields, &FieldsB, false, {}, {}},
+        {QStringLiteral("SS7/TCAP"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, {}, {}},
+        // Long lists for the benches; no widget serves it.
+        {QStringLiteral("BENCH/LISTS"), {QStringLiteral("SCCP")}, &TestAFields.fields, &FieldsA, false, benchLists(),
+            {}},
+    };
+#else
+    return {
+        {QStringLiteral("TEST/A"), {QStringLiteral("TL2"), QStringLiteral("TL3")}, &TestAFields.fields, &FieldsA, false,
+            testLists(), TestFilterKeys},
+        {QStringLiteral("TEST/B"), {QStringLiteral("TL2"), QStringLiteral("TLB")}, &TestBFields.fields, &FieldsB, true,
+            testLists(), TestFilterKeys},
+        {QStringLiteral("TEST/BAD"), {QStringLiteral("TL2"), QStringLiteral("TL9")}, &TestAFields.fields, &FieldsA,
+            false, testLists(), TestFilterKeys},
+    };
+#endif
+}
+
 } // namespace
 
 extern "C" Codec::CodecInfo** codec_register_v2_0(const Codec::SubsystemCollection* subsystems)
 {
     // Infos of earlier calls stay alive; the framework may still hold them.
     static std::vector<std::unique_ptr<Codec::CodecInfo>> made;
-    static Codec::CodecInfo* registered[4] = {};
+    static const std::vector<CodecKind> kinds = codecKinds();
+    static std::vector<Codec::CodecInfo*> registered(kinds.size() + 1, nullptr);
     qDebug("testcodec: codec_register_v2_0 called");
-    const CodecKind kinds[3] = {
-        {QStringLiteral("TEST/A"), {QStringLiteral("TL2"), QStringLiteral("TL3")}, &TestAFields.fields, &FieldsA, false},
-        {QStringLiteral("TEST/B"), {QStringLiteral("TL2"), QStringLiteral("TLB")}, &TestBFields.fields, &FieldsB, true},
-        {QStringLiteral("TEST/BAD"), {QStringLiteral("TL2"), QStringLiteral("TL9")}, &TestAFields.fields, &FieldsA, false},
-    };
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
         made.push_back(std::make_unique<TestCodecInfo>(subsystems, kinds[i]));
         registered[i] = made.back().get();
     }
-    registered[3] = nullptr;
-    return registered;
+    return registered.data();
 }

@@ -89,6 +89,17 @@ void TstGrammar::accept_data()
     QTest::newRow("ASN.1 block without MESSAGE") << QByteArray("PROTOCOL TCAP \"T\" END_PROTOCOL") << 7026;
     QTest::newRow("ASN.1 block with USER_LAYER_ID")
         << QByteArray("PROTOCOL TCAP \"T\" USER_LAYER_ID 1 : ISUP END END_PROTOCOL") << 7026;
+    // A bit-level block may hold BER definitions beside its fields and containers.
+    QTest::newRow("BER definitions in a bit block")
+        << QByteArray("PROTOCOL MAPNT \"T\" ENGNAME \"t\"\n"
+                      "PRIMITIVE TAG: [UNIVERSAL, 2] NAME: P TEXT: \"p\" TYPE: DEC END\n"
+                      "CONSTRUCTOR TAG: [UNIVERSAL, 16] NAME: K TEXT: \"k\" COMPONENTS: P; END\n"
+                      "SEQUENCE S OF K CHOICE H { P; K; }\n"
+                      "CONTAINER NAME: MAIN COMPONENTS: K; S; H; END END_PROTOCOL") << 0;
+    QTest::newRow("ASN.1 MESSAGE in a bit block")
+        << QByteArray("PROTOCOL MAPNT \"T\" ENGNAME \"t\"\n"
+                      "PRIMITIVE TAG: [UNIVERSAL, 2] NAME: P TEXT: \"p\" TYPE: DEC END\n"
+                      "MESSAGE CHOICE { P; } END END_PROTOCOL") << 7026;
     QTest::newRow("attributes")
         << isup(kField + "CONTAINER NAME: C COMPONENTS: F [OPTIONAL(F == 1) ENCODE_OPTIONAL "
                          "DEFAULT_VALUE(1) ENCODE_VALUE(2) ERROR(F > 3) LENGTH F LENGTH = F + 1 "

@@ -140,6 +140,8 @@ private slots:
     void isupIam();
     void isupErrors_data();
     void isupErrors();
+    void sccpWrongPointer_data();
+    void sccpWrongPointer();
     void sccpUserData();
     void dss_data();
     void dss();
@@ -192,9 +194,19 @@ void TestMessages::isupErrors_data()
         << QStringList{"!ISUP error: Message too long", "!Remainder:EE FF "};
     QTest::newRow("parameter too long for its length")
         << "11 03 05 06 01 83 21 01 55 00"
-        // CdPN reads past its one octet; the next length octet is then 21 (33 octets).
-        << QStringList{"!ISUP error: Wrong parameter length",
-                       "!ISUP error: Wrong parameter length", "!Remainder:55 00 "};
+        // CdPN reads past its one octet; the next length octet is then 21 (33 octets),
+        // which is not where the pointers name, nor is the end octet.
+        << QStringList{"!ISUP error: Wrong parameter length", "!ISUP error: Wrong pointer",
+                       "!ISUP error: Wrong parameter length", "!Remainder:55 00 ",
+                       "!ISUP error: Wrong pointer"};
+    // The parts are read in sequence whatever the pointers say.
+    QTest::newRow("pointer past the end") << "11 40 05 06 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
+    QTest::newRow("optional pointer past the end")
+        << "11 03 05 60 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
+    QTest::newRow("pointer to another octet") << "11 03 04 06 02 83 21 01 55 39 01 77 31 02 34 12 00"
+        << QStringList{"!ISUP error: Wrong pointer"};
 }
 
 void TestMessages::isupErrors()
@@ -204,6 +216,40 @@ void TestMessages::isupErrors()
     f.decode(*f.m, bytes.toLatin1().constData());
     QTEST(f.marked(), "marked");
     QVERIFY(f.level.isMarked());
+}
+
+void TestMessages::sccpWrongPointer_data()
+{
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("well formed") << "80 03 04 05 01 AA 01 BB 02 DE AD" << QStringList{};
+    QTest::newRow("pointer past the end") << "80 03 04 30 01 AA 01 BB 02 DE AD"
+        << QStringList{"!SCCP error: Wrong pointer"};
+    QTest::newRow("two pointers elsewhere") << "80 04 05 05 01 AA 01 BB 02 DE AD"
+        << QStringList{"!SCCP error: Wrong pointer", "!SCCP error: Wrong pointer"};
+}
+
+// UDT's layout: a mismatch is marked and the parts are still read in sequence.
+void TestMessages::sccpWrongPointer()
+{
+    QFETCH(QString, bytes);
+    Fixture f;
+    for (const char* n : {"SCCP_param", "Length", "Point", "Mtype_SCCP", "SP4"})
+        f.header(n);
+    f.header("CIC", 12);
+    f.parameter(1, {f.field("Class")});
+    f.parameter(3, {f.field("Called")});
+    f.parameter(4, {f.field("Calling")});
+    f.parameter(15, {f.field("D1"), f.field("D2")});
+    SCCPMessage udt(&f.p, 9);
+    udt.AddComponent(0, 1);
+    udt.AddComponent(1, 3);
+    udt.AddComponent(1, 4);
+    udt.AddComponent(1, 15);
+    QCOMPARE(f.decode(udt, bytes.toLatin1().constData()), 88);
+    QTEST(f.marked(), "marked");
+    QCOMPARE(f.p.userData, std::vector<int32_t>{72});
+    QCOMPARE(f.tree.GetBranchById(15)->GetValueOfComponentByTreeId(1), 0xAD);
 }
 
 void TestMessages::sccpUserData()

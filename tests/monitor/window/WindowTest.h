@@ -2,13 +2,13 @@
 // Shared set-up of the main-window tests: answers for the dialogs, the expected
 // linear image of a saved trace, and a window over the test codec.
 
+#include "FakeDialogs.h"
 #include "FileMenu.h"
 #include "GuiTest.h"
 #include "MonDialogs.h"
 #include "MonImpl.h"
 #include "TraceFixture.h"
-
-#include <sys/resource.h>
+#include "../../support/FileSizeLimit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,73 +21,6 @@
 
 namespace win {
 
-struct Asked {
-    QString kind; // "open", "save" or "box"
-    QString caption;
-    QString text;
-    QStringList buttons;
-};
-
-// Answers dialogs from queues and records what was asked: file dialogs answer the
-// next name (a cancel when the queue is empty), boxes the next index (the escape
-// button when empty).
-class FakeDialogs : public MonDialogs {
-public:
-    FakeDialogs() { install(this); }
-    ~FakeDialogs() override { install(nullptr); }
-
-    QString openFileName(QWidget*, const QString& caption, const QString& directory, const QString&) override
-    {
-        asked.append({QStringLiteral("open"), caption, directory, {}});
-        return files.isEmpty() ? QString() : files.takeFirst();
-    }
-    QString saveFileName(QWidget*, const QString& caption, const QString& proposed, const QString&) override
-    {
-        asked.append({QStringLiteral("save"), caption, proposed, {}});
-        return files.isEmpty() ? QString() : files.takeFirst();
-    }
-    int message(QWidget*, QMessageBox::Icon, const QString& caption, const QString& text, const QStringList& b,
-                int, int escapeButton) override
-    {
-        asked.append({QStringLiteral("box"), caption, text, b});
-        if (onBox)
-            onBox();
-        return answers.isEmpty() ? escapeButton : answers.takeFirst();
-    }
-
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const Asked& a : asked)
-            if (a.kind == QLatin1String("box"))
-                texts << a.caption + QLatin1Char('|') + a.text + QLatin1Char('|') + a.buttons.join(QLatin1Char(','));
-        return texts;
-    }
-
-    QStringList files;
-    QList<int> answers;
-    QList<Asked> asked;
-    std::function<void()> onBox;
-};
-
-// Ignores SIGXFSZ and limits file sizes while it lives.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit now = old;
-        now.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    rlimit old{};
-    void (*oldHandler)(int);
-};
 inline QToolButton* button(const QWidget& w, const char* name)
 {
     auto* b = w.findChild<QToolButton*>(QString::fromLatin1(name));

@@ -55,13 +55,6 @@ QString mtp2File()
     return QStringLiteral(SS7_DESCRIPTIONS "/mtp2.db");
 }
 
-void addVariant(Codec::SubsystemCollection& c, const QString& subsystem, const QString& title,
-                const QString& path)
-{
-    c.add(subsystem, std::make_unique<Codec::Spec>(title, QStringLiteral("test ") + title,
-                                                   title + QStringLiteral(" (test)"), path));
-}
-
 std::unique_ptr<Codec::SubsystemCollection> collection(const QString& isupFile)
 {
     auto c = std::make_unique<Codec::SubsystemCollection>();

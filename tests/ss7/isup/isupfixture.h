@@ -3,6 +3,7 @@
 // debug-line capture comes from the test support.
 
 #include "DebugCapture.h"
+#include "frontfixture.h"
 #include "Subsystem.h"
 #include "Variant.h"
 
@@ -22,8 +23,7 @@ QString mtp2File();
 // A collection with MTP2 (real), MTP3 (isup_mtp3.db) and ISUP (the given file) under
 // the titles "MTP2", "MTP3" and "ISUP"; the display texts are "<title> (test)".
 std::unique_ptr<Codec::SubsystemCollection> collection(const QString& isupFile = dataFile("isup_front.db"));
-void addVariant(Codec::SubsystemCollection& c, const QString& subsystem, const QString& title,
-                const QString& path);
+using ss7test::addVariant;
 
 // Signal units as captured: MTP2 header without flags or check bits.
 QByteArray fisu();

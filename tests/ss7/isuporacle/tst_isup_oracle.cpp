@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "ListingText.h"
 #include "TsharkRunner.h"
+#include "TsharkTables.h"
 #include "InstalledDecoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void isupdump();
     void isupdumpDamagedPcap_data();
     void isupdumpDamagedPcap();
+    void isupdumpSiAndSlsAsListed_data();
+    void isupdumpSiAndSlsAsListed();
 
 private:
     // Frames whose decode tshark finishes without "Malformed" or an expert error.
@@ -259,35 +262,27 @@ void TestIsupOracle::everyParameterCodeIsUsed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(pcapBytes(corpus)) > 0);
     }
-    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), path};
-    args += TsharkRunner::pinnedOptions();
-    args += {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
-             QStringLiteral("isup.parameter_type"), QStringLiteral("-E"),
-             QStringLiteral("occurrence=a")};
-    const std::optional<QByteArray> out = m_tshark.run(args);
-    QVERIFY2(out, qPrintable(m_tshark.errorString()));
+    const std::optional<QList<QStringList>> rows =
+        m_tshark.fields(path, {QStringLiteral("isup.parameter_type")}, {},
+                        TsharkRunner::Occurrence::All);
+    QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QSet<int> used;
-    for (const QByteArray& line : out->split('\n')) {
-        for (const QByteArray& code : line.split(','))
-            if (!code.trimmed().isEmpty())
-                used.insert(code.trimmed().toInt());
+    int listedTwice = 0;
+    for (const QStringList& row : *rows) {
+        const QStringList codes = row.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        listedTwice += codes.size() > 1 ? 1 : 0;
+        for (const QString& code : codes)
+            used.insert(code.trimmed().toInt());
     }
+    // Every occurrence, not only the first: most messages carry several parameters.
+    QVERIFY(listedTwice > 0);
 
     const std::optional<QString> values = m_tshark.glossary(QStringLiteral("values"));
     QVERIFY2(values, qPrintable(m_tshark.errorString()));
     QList<int> missing;
     int known = 0;
-    int previous = -1;
-    for (const QString& line : values->split(QLatin1Char('\n'))) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() < 4 || cells[0] != QLatin1String("V") ||
-            cells[1] != QLatin1String("isup.parameter_type"))
-            continue;
-        const int code = cells[2].toInt();
-        if (code < previous)
-            break; // the ANSI table restarts at 0
-        previous = code;
-        if (code == 0 || cells[3].contains(QLatin1String("Not used")))
+    for (const auto& [code, name] : valueTable(*values, QStringLiteral("isup.parameter_type"))) {
+        if (code == 0 || name.contains(QLatin1String("Not used")))
             continue;
         ++known;
         if (!used.contains(code))
@@ -456,6 +451,82 @@ void TestIsupOracle::isupdumpDamagedPcap()
     const QString expected = QStringLiteral("isupdump: ") + message.arg(QStringLiteral("cut.pcap")).arg(offset);
     QVERIFY2(err.startsWith(expected), qPrintable(err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
+}
+
+void TestIsupOracle::isupdumpSiAndSlsAsListed_data()
+{
+    QTest::addColumn<QString>("corpus");
+    QTest::newRow("ISUP oracle corpus") << QStringLiteral("oracle");
+    QTest::newRow("every prefix of the ISUP frames") << QStringLiteral("prefixes");
+    QTest::newRow("one bit flipped in the MTP head of each") << QStringLiteral("flips");
+}
+
+// isupdump reads SI and SLS from the frame's octets; each row must show what the
+// decoder's MTP3 listing of that frame says.
+constexpr size_t kLabelEnd = 8; // MTP2 header, SIO and the 4-octet routing label
+void TestIsupOracle::isupdumpSiAndSlsAsListed()
+{
+    QFETCH(QString, corpus);
+    std::vector<NamedFrame> frames;
+    if (corpus == QLatin1String("oracle")) {
+        frames = isup::oracleCorpus();
+    } else if (corpus == QLatin1String("flips")) {
+        // Every bit of the MTP2 header, SIO and routing label: LI, SI and SLS change.
+        for (const NamedFrame& f : isup::isupCorpus()) {
+            for (size_t bit = 0; bit < kLabelEnd * 8; ++bit) {
+                Bytes b = f.bytes;
+                b[bit / 8] ^= uint8_t(1u << (bit % 8));
+                frames.push_back({f.name + " bit " + std::to_string(bit), b});
+            }
+        }
+    } else {
+        for (const NamedFrame& f : isup::isupCorpus()) {
+            for (size_t n = 0; n <= f.bytes.size(); ++n)
+                frames.push_back({f.name + " cut " + std::to_string(n),
+                                  Bytes(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(n))});
+        }
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("frames.pcap"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pcapBytes(frames)) > 0);
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(ISUPDUMP), QStringList{"--codecs", ZR_CODEC_DIR, path});
+    QVERIFY(tool.waitForFinished(120000));
+    QCOMPARE(tool.exitCode(), 0);
+    QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+    QVERIFY(lines.size() >= 2 && lines.takeFirst().endsWith(",SI,SLS,result"));
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), qsizetype(frames.size()));
+
+    QList<Mismatch> mismatches;
+    int withSi = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QString row = QString::fromUtf8(lines[qsizetype(i)]);
+        m_decoder->decode(frames[i].bytes.data(), unsigned(frames[i].bytes.size()));
+        const QString mtp3 = m_decoder->getTextBySubsystem(QStringLiteral("MTP3"));
+        const long si = listingNumber(mtp3, QStringLiteral("Service indicator"));
+        const long sls = listingNumber(mtp3, QStringLiteral("Signalling link selection"));
+        const QString listedSi = si < 0 ? QString() : QString::number(si);
+        // A routing label cut short is listed marked, its SLS read from the bits that are
+        // there; isupdump shows no SLS for a frame without its whole label.
+        const QString listedSls =
+            sls < 0 || frames[i].bytes.size() < kLabelEnd ? QString() : QString::number(sls);
+        const QString name = QString::fromStdString(frames[i].name);
+        if (!listedSi.isEmpty())
+            ++withSi;
+        if (row.section(QLatin1Char(','), -3, -3) != listedSi)
+            mismatches.append({int(i) + 1, name, "SI", row.section(QLatin1Char(','), -3, -3), listedSi});
+        if (row.section(QLatin1Char(','), -2, -2) != listedSls)
+            mismatches.append({int(i) + 1, name, "SLS", row.section(QLatin1Char(','), -2, -2), listedSls});
+    }
+    printTable(mismatches);
+    QVERIFY(withSi > 0);
+    QCOMPARE(mismatches.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIsupOracle)

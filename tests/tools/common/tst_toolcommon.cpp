@@ -31,6 +31,8 @@ class TstToolCommon : public QObject {
 private slots:
     void listingNumbers_data();
     void listingNumbers();
+    void listingWords_data();
+    void listingWords();
     void csvCell_data();
     void csvCell();
     void pcapKeepsLinkTypeAndFrames();
@@ -62,6 +64,32 @@ void TstToolCommon::listingNumbers()
     const QString listing = QString::fromLatin1(kListing);
     QCOMPARE(listingNumber(listing, label), first);
     QCOMPARE(::listingNumbers(listing, label), all);
+}
+
+void TstToolCommon::listingWords_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("words");
+
+    const QString digits = QStringLiteral(
+        "      19 ***B5*** Address signals............... 4917010900\n"
+        "      30 ***b36** Address signals............... 491701000\n"
+        "      40 ***B4*** Originating transaction ID.... 0A0B0C0D\n");
+    // Longer than a number may be, and in hex: the word as it stands.
+    QTest::newRow("digits, every occurrence") << digits << "Address signals"
+                                              << "4917010900,491701000";
+    QTest::newRow("hex octets") << digits << "Originating transaction ID" << "0A0B0C0D";
+    QTest::newRow("absent") << digits << "IMSI" << "";
+    QTest::newRow("nothing after the label")
+        << QStringLiteral("        imsi..........................\n") << "imsi" << "";
+}
+
+void TstToolCommon::listingWords()
+{
+    QFETCH(QString, listing);
+    QFETCH(QString, label);
+    QTEST(::listingWords(listing, label), "words");
 }
 
 void TstToolCommon::csvCell_data()
@@ -97,6 +125,11 @@ void TstToolCommon::pcapKeepsLinkTypeAndFrames()
     QCOMPARE(read->size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i)
         QVERIFY((*read)[i] == frames[i].bytes);
+
+    const auto views = zrtool::pcapRecords(image.data(), image.size(), &error);
+    QVERIFY(views);
+    QCOMPARE(views->size(), frames.size());
+    QCOMPARE(views->at(2).data(), image.data() + image.size() - 5);
 
     PcapFrames qt;
     QString qtError;

@@ -1,0 +1,21 @@
+#include "PcmConf.h"
+
+#include <QEvent>
+
+PcmConf::PcmConf(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : QDialog(parent, fl)
+{
+    Q_INIT_RESOURCE(pcm);
+    setupUi(this);
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setModal(modal);
+    resize(minimumSizeHint().expandedTo(QSize(MinWidth, MinHeight)));
+}
+
+void PcmConf::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        retranslateUi(this);
+    QDialog::changeEvent(e);
+}
