@@ -148,49 +148,109 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
     return decodeGeneral(data, length, bitPosition, level, tree, attributes);
 }
 
-int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
-                             LevelMessage* level, CTree* tree, const TAttribute* attributes)
-{
+namespace {
+
+// What the attributes of one reference ask of a field: repetition, the error
+// condition, and whether an OPTIONAL condition leaves the field out.
+struct FieldAttributes {
     const TAttribute* multiple = nullptr;
     const TExpression* error = nullptr;
+    bool absent = false;
+};
+
+FieldAttributes readAttributes(const TAttribute* attributes, CTree* tree)
+{
+    FieldAttributes found;
     for (const TAttribute* a = attributes; a; a = a->next()) {
         switch (a->kind()) {
         case TAttribute::Multiple:
-            if (!multiple)
-                multiple = a;
+            if (!found.multiple)
+                found.multiple = a;
             break;
         case TAttribute::Optional:
-            if (a->expression() && a->expression()->evaluate(tree) == 0)
-                return 0;
+            if (a->expression() && a->expression()->evaluate(tree) == 0) {
+                found.absent = true;
+                return found;
+            }
             break;
         case TAttribute::Error:
-            if (!error)
-                error = a->expression();
+            if (!found.error)
+                found.error = a->expression();
             break;
         default: break;
         }
     }
-    int32_t count = 1;
-    if (multiple && multiple->expression())
-        count = multiple->expression()->evaluate(tree);
-    if (!level) {
-        // Without a listing only the values and the tree entries remain.
-        for (int32_t i = 1; i <= count; ++i) {
-            const int32_t position = *bitPosition;
-            if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8)
-                return 0;
-            m_value = protocol()->readBits(data, length, position, m_width);
-            if (tree)
-                tree->AddComponent(this, m_value);
-            *bitPosition = position + m_width;
-        }
-        return int32_t(m_value);
-    }
-    if (!multiple)
-        return decodeOne(data, length, bitPosition, level, tree, error);
-    const bool single = multiple && multiple->singleString();
-    const char* separator = multiple ? multiple->separator().c_str() : "";
+    return found;
+}
 
+// One value of a single-string repetition onto the line begun with the field's head.
+// A value that no longer fits 80 columns goes on a line of its own that starts at
+// wrapColumn; the error mark goes on the line that ends with the last value.
+void addStringValue(LevelMessage* level, std::string& line, const std::string& valueText,
+                    bool last, bool err, const char* separator, std::size_t wrapColumn)
+{
+    if (line.size() + valueText.size() <= Field::kLineWidth) {
+        line += valueText;
+    } else if (line.size() > wrapColumn) {
+        level->addLine(LevelMessage::Full, line);
+        line.assign(wrapColumn, ' ');
+        line += valueText;
+    } else {
+        line += valueText;
+        level->addLine(LevelMessage::Full, line);
+        if (last && err)
+            level->markLine(LevelMessage::Full);
+        line.assign(wrapColumn, ' ');
+        return;
+    }
+    if (!last) {
+        line += separator;
+        return;
+    }
+    level->addLine(LevelMessage::Full, line);
+    if (err)
+        level->markLine(LevelMessage::Full);
+}
+
+} // namespace
+
+int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                             LevelMessage* level, CTree* tree, const TAttribute* attributes)
+{
+    const FieldAttributes found = readAttributes(attributes, tree);
+    if (found.absent)
+        return 0;
+    const int32_t count = found.multiple && found.multiple->expression()
+                              ? found.multiple->expression()->evaluate(tree)
+                              : 1;
+    if (!level)
+        return decodeValues(data, length, bitPosition, tree, count);
+    if (!found.multiple)
+        return decodeOne(data, length, bitPosition, level, tree, found.error);
+    return decodeRepeated(data, length, bitPosition, level, tree, *found.multiple, found.error, count);
+}
+
+int32_t Field::decodeValues(const uint8_t* data, int32_t length, int32_t* bitPosition, CTree* tree,
+                            int32_t count)
+{
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t position = *bitPosition;
+        if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8)
+            return 0;
+        m_value = protocol()->readBits(data, length, position, m_width);
+        if (tree)
+            tree->AddComponent(this, m_value);
+        *bitPosition = position + m_width;
+    }
+    return int32_t(m_value);
+}
+
+int32_t Field::decodeRepeated(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                              LevelMessage* level, CTree* tree, const TAttribute& multiple,
+                              const TExpression* error, int32_t count)
+{
+    const bool single = multiple.singleString();
+    const char* separator = multiple.separator().c_str();
     std::string item;
     int tableError = 0;
     if (count > 0) {
@@ -203,102 +263,71 @@ int32_t Field::decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPo
         std::string valueText;
         for (int32_t i = 1; i <= count; ++i) {
             const int32_t position = *bitPosition;
-            if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) {
-                if (level) {
-                    level->addLine(LevelMessage::FullAndShort, "Error: Message too short");
-                    level->markLine(LevelMessage::FullAndShort);
-                }
+            if (!readListed(data, length, position, level, tree))
                 return 0;
-            }
-            const uint32_t value = proto->readBits(data, length, position, m_width);
-            m_value = value;
-            if (tree)
-                tree->AddComponent(this, value);
+            const uint32_t value = m_value;
             const bool err = error && error->evaluate(tree) != 0;
-            if (level) {
-                const char* text = nullptr;
-                if (m_format == String) {
-                    if (!m_table)
-                        throw TError(0, "Codec internal error", "StrCond NULL");
-                    text = m_table->find(value, &tableError);
-                    if (level->row())
-                        level->row()->setFieldError(tableError);
-                    if (!text)
-                        text = "Unknown value";
-                }
-                if (m_column >= 0) {
-                    if (i > 1)
-                        item += separator;
-                    switch (m_format) {
-                    case Dec: appendDec(item, value); break;
-                    case Hex: appendHex(item, value, 2); break;
-                    case String: item += text; break;
-                    default: break;
-                    }
-                }
-                if (!single) {
-                    level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth,
-                                                  position, m_width, value, m_format,
-                                                  m_tableDisplay, m_lineLabel,
-                                                  text ? level->keepText(text) : nullptr);
-                    if (err)
-                        level->markLine(LevelMessage::Full);
-                } else if (level->silent()) {
-                    // The line is never read; only its mark, set on the last value.
-                    if (i == count && err)
-                        level->markLine(LevelMessage::Full);
-                } else {
-                    if (!headBuilt) {
-                        line = fieldLineHead(proto->bitOrder(), depth, position, m_width,
-                                             shownBits, value, m_label);
-                        headBuilt = true;
-                    }
-                    valueText.clear();
-                    appendValueText(valueText, m_format, m_tableDisplay, value,
-                                    text ? std::string_view(text) : std::string_view(), true);
-                    if (line.size() + valueText.size() <= kLineWidth) {
-                        line += valueText;
-                        if (i < count)
-                            line += separator;
-                        else {
-                            level->addLine(LevelMessage::Full, line);
-                            if (err)
-                                level->markLine(LevelMessage::Full);
-                        }
-                    } else if (line.size() > wrapColumn) {
-                        level->addLine(LevelMessage::Full, line);
-                        line.assign(wrapColumn, ' ');
-                        line += valueText;
-                        if (i < count)
-                            line += separator;
-                        else {
-                            level->addLine(LevelMessage::Full, line);
-                            if (err)
-                                level->markLine(LevelMessage::Full);
-                        }
-                    } else {
-                        line += valueText;
-                        level->addLine(LevelMessage::Full, line);
-                        if (i == count && err)
-                            level->markLine(LevelMessage::Full);
-                        line.assign(wrapColumn, ' ');
-                    }
-                }
-                if (m_shortForm)
-                    addShortPiece(level, value);
+            const char* text = m_format == String ? tableText(value, level, &tableError) : nullptr;
+            if (m_column >= 0) {
+                if (i > 1)
+                    item += separator;
+                appendItem(item, value, text);
             }
+            if (!single) {
+                level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position,
+                                              m_width, value, m_format, m_tableDisplay, m_lineLabel,
+                                              text ? level->keepText(text) : nullptr);
+                if (err)
+                    level->markLine(LevelMessage::Full);
+            } else if (level->silent()) {
+                // The line is never read; only its mark, set on the last value.
+                if (i == count && err)
+                    level->markLine(LevelMessage::Full);
+            } else {
+                if (!headBuilt) {
+                    line = fieldLineHead(proto->bitOrder(), depth, position, m_width, shownBits, value,
+                                         m_label);
+                    headBuilt = true;
+                }
+                valueText.clear();
+                appendValueText(valueText, m_format, m_tableDisplay, value,
+                                text ? std::string_view(text) : std::string_view(), true);
+                addStringValue(level, line, valueText, i == count, err, separator, wrapColumn);
+            }
+            if (m_shortForm)
+                addShortPiece(level, value);
             *bitPosition = position + m_width;
         }
     }
-    if (level && m_column >= 0)
+    if (m_column >= 0)
         writeColumn(level, item);
-    if (level && m_format == String && count > 0) {
+    if (m_format == String && count > 0) {
         if (tableError)
             level->markLine(LevelMessage::Full);
         if (level->row())
             level->row()->setFieldError(0);
     }
     return int32_t(m_value);
+}
+
+const char* Field::tableText(uint32_t value, LevelMessage* level, int* tableError) const
+{
+    if (!m_table)
+        throw TError(0, "Codec internal error", "StrCond NULL");
+    const char* text = m_table->find(value, tableError);
+    if (TSummaryRow* row = level->row())
+        row->setFieldError(*tableError);
+    return text ? text : "Unknown value";
+}
+
+void Field::appendItem(std::string& item, uint32_t value, const char* text) const
+{
+    switch (m_format) {
+    case Dec: appendDec(item, value); break;
+    case Hex: appendHex(item, value, 2); break;
+    case String: item += text; break;
+    default: break;
+    }
 }
 
 bool Field::readListed(const uint8_t* data, int32_t length, int32_t position,
@@ -326,18 +355,9 @@ int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPositi
     const int32_t depth = proto->context()->depth;
     const uint32_t value = m_value;
     const bool err = error && error->evaluate(tree) != 0;
-    const char* text = nullptr;
     int tableError = 0;
     TSummaryRow* row = level->row();
-    if (m_format == String) {
-        if (!m_table)
-            throw TError(0, "Codec internal error", "StrCond NULL");
-        text = m_table->find(value, &tableError);
-        if (row)
-            row->setFieldError(tableError);
-        if (!text)
-            text = "Unknown value";
-    }
+    const char* text = m_format == String ? tableText(value, level, &tableError) : nullptr;
     std::string_view item;
     char digits[16];
     if (m_column >= 0) {

@@ -62,6 +62,18 @@ private:
     // Every case the short paths of decode leave: attributes, tables, columns, short forms.
     int32_t decodeGeneral(const uint8_t* data, int32_t length, int32_t* bitPosition,
                           LevelMessage* level, CTree* tree, const TAttribute* attributes);
+    // The steps of decodeGeneral: the values alone (no listing), and a MULTIPLE field
+    // with its listing.
+    int32_t decodeValues(const uint8_t* data, int32_t length, int32_t* bitPosition, CTree* tree,
+                         int32_t count);
+    int32_t decodeRepeated(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                           LevelMessage* level, CTree* tree, const TAttribute& multiple,
+                           const TExpression* error, int32_t count);
+    // The value table's text of a value ("Unknown value" when none), its error flag in
+    // *tableError and in the summary row.
+    const char* tableText(uint32_t value, LevelMessage* level, int* tableError) const;
+    // A value as the summary column shows it.
+    void appendItem(std::string& item, uint32_t value, const char* text) const;
     // Reads the value at position into m_value and the tree; false, with the marked
     // "Error: Message too short" line, when the frame ends first.
     bool readListed(const uint8_t* data, int32_t length, int32_t position, LevelMessage* level,

@@ -117,18 +117,8 @@ bool CBData::skip(Spot& s, unsigned k) const
     m_buffer.recordIn(v, pos); // also checks size against the mapping
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_buffer.data());
     do {
-        // pos holds a record that fits the data area, so end <= size.
-        const std::uint32_t end = pos + Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size();
-        if (pos < v.head && end > v.head) [[unlikely]]
-            Buffer::passingOverHead();
-        // A branch, not a select: the next load then need not wait for the compare.
-        if (v.size - end < Buffer::MaxPacketSize) [[unlikely]] {
-            if (pos < v.head)
-                Buffer::badRecord(pos);
-            pos = 0;
-        } else {
-            pos = end;
-        }
+        // pos holds a record that fits the data area.
+        pos = Buffer::nextPosition(v, pos, Buffer::RecordHeaderSize + reinterpret_cast<const BinPacket*>(base + pos)->body_size());
         // The step from a record lands on head or on the next record.
         if (pos == v.head) [[unlikely]]
             return park(s, v);

@@ -173,18 +173,8 @@ private:
     // step() from the checked record p at s.pos; s.seen* are not touched.
     [[gnu::always_inline]] bool stepFrom(Spot& s, const Buffer::View& v, const BinPacket* p) const
     {
-        // p fits the data area, so end <= size.
-        const std::uint32_t pos = s.pos;
-        const std::uint32_t end = pos + Buffer::RecordHeaderSize + p->body_size();
-        if (pos < v.head && end > v.head) [[unlikely]]
-            Buffer::passingOverHead();
-        std::uint32_t next = end;
-        if (v.size - end < Buffer::MaxPacketSize) {
-            // Wrapping round from below head can only come from a broken ring.
-            if (pos < v.head) [[unlikely]]
-                Buffer::badRecord(pos);
-            next = 0;
-        }
+        // p fits the data area.
+        const std::uint32_t next = Buffer::nextPosition(v, s.pos, Buffer::RecordHeaderSize + p->body_size());
         // The step from a record lands on head or on the next record.
         if (next == v.head) [[unlikely]]
             return park(s, v);

@@ -243,8 +243,8 @@ public:
         if (std::uint64_t(head) + length > std::min(v.size, m_capacity))
             noRoomAtHead(head);
         copyRecord(m_data + head, packet, length);
-        const std::uint32_t newHead
-            = std::int64_t(v.size) - length - head < std::int64_t(max) ? 0 : head + length;
+        // The record starts at head, so neither of the step's ring checks can fire.
+        const std::uint32_t newHead = nextPosition(v, head, length);
         h->setHead(newHead);
         if (newHead == tail)
             h->setFull(1);
@@ -306,17 +306,31 @@ public:
         return p;
     }
 
+    // The one step of the ring, shared by the writer, the walks and the seek: from a
+    // record of length bytes at pos, which fits the data area, to where the next one
+    // starts. That is its end, or 0 when fewer than MaxPacketSize bytes would remain
+    // after it, so a record is never split. A record that runs over head, or a wrap
+    // from below head, can only come from a broken ring (a walk would go round
+    // forever), so both throw.
+    [[gnu::always_inline]] static std::uint32_t nextPosition(const View& v, std::uint32_t pos, unsigned length)
+    {
+        const std::uint32_t end = pos + length; // <= size
+        if (pos < v.head && end > v.head) [[unlikely]]
+            passingOverHead();
+        // A branch, not a select: the next load then need not wait for the compare.
+        if (v.size - end < MaxPacketSize) [[unlikely]] {
+            if (pos < v.head)
+                badRecord(pos);
+            return 0;
+        }
+        return end;
+    }
+
     // From the record at pos to the next one; with markEnd the end mark (size) when
-    // that is head. A step from below head that wraps round can only come from a
-    // broken ring and would walk it forever, so it is an integrity error.
+    // that is head.
     std::uint32_t stepIn(const View& v, std::uint32_t pos, bool markEnd) const
     {
-        const std::uint32_t end = pos + RecordHeaderSize + recordIn(v, pos)->body_size(); // <= size
-        if (pos < v.head && end > v.head)
-            passingOverHead();
-        std::uint32_t next = v.size - end < MaxPacketSize ? 0 : end;
-        if (next == 0 && pos < v.head)
-            badRecord(pos);
+        std::uint32_t next = nextPosition(v, pos, RecordHeaderSize + recordIn(v, pos)->body_size());
         if (markEnd && next == v.head)
             next = v.size;
         return next;
@@ -355,14 +369,7 @@ private:
         const unsigned length = RecordHeaderSize + reinterpret_cast<const P*>(m_data + tail)->body_size();
         if (length > MaxPacketSize || length > v.size - tail)
             badRecord(tail);
-        const std::uint32_t end = tail + length;
-        if (tail < v.head && end > v.head)
-            passingOverHead();
-        if (v.size - end >= MaxPacketSize)
-            return end;
-        if (tail < v.head)
-            badRecord(tail);
-        return 0;
+        return nextPosition(v, tail, length);
     }
 
     CBInfo* m_header;

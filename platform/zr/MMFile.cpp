@@ -30,7 +30,8 @@ MMFile::MMFile(const char* name, int mode, Sharing, unsigned size)
         created = ::stat(name, &st) != 0;
         m_fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } else {
-        m_fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK a FIFO would block the open until a writer came.
+        m_fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (m_fd < 0)
         fail("open", name, errno);

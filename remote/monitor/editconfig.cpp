@@ -200,10 +200,15 @@ void EditConfig::handleLine(const QByteArray& line)
     static const QRegularExpression fileWord(QStringLiteral("^FILE "), QRegularExpression::CaseInsensitiveOption);
     const QString text = QString::fromLatin1(line);
     if (fileCount.match(text).hasMatch()) {
+        // A count that does not read as a number (overflow, letters after the digits) is
+        // a protocol error, not an empty file.
+        const QByteArray countText = line.mid(5);
         bool ok = false;
-        qint64 n = line.mid(5).toLongLong(&ok);
-        if (!ok)
-            n = 0;
+        const qint64 n = countText.toLongLong(&ok);
+        if (!ok || n < 0) {
+            fail(tr("Device sent a bad FILE count: %1").arg(QString::fromLatin1(countText)));
+            return;
+        }
         if (n > MaxConfigBytes) {
             fail(tr("Failed to get configuration - too large"));
             return;

@@ -70,6 +70,7 @@ MonWidgetImpl::MonWidgetImpl(Settings* settings, QWidget* parent, const char* na
 
     m_writer = new TraceWriter(this, "Trace Writer");
     connect(m_writer, &TraceWriter::packetsWritten, this, &MonWidgetImpl::packetsWritten);
+    connect(m_writer, &TraceWriter::logMessage, this, &MonWidgetImpl::logMessage);
 
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(ConnectTimeoutMs);

@@ -45,6 +45,7 @@ bool TraceWriter::open(const QString& path, unsigned size)
         }
     }
     m_count = 0;
+    m_blocks = 0;
     emit packetsWritten(0);
     return m_open;
 }
@@ -59,20 +60,51 @@ bool TraceWriter::close()
     return true;
 }
 
+namespace {
+
+// The whole records from p on within rest bytes.
+unsigned long recordsIn(const unsigned char* p, qint64 rest)
+{
+    unsigned long n = 0;
+    while (rest >= static_cast<qint64>(zrtrace_packet::HeaderSize)) {
+        const qint64 length = static_cast<qint64>(reinterpret_cast<const zrtrace_packet*>(p)->record_size());
+        if (length > rest)
+            break;
+        ++n;
+        p += length;
+        rest -= length;
+    }
+    return n;
+}
+
+} // namespace
+
 void TraceWriter::write(void* data, qint64 len)
 {
     qCDebug(lcCapture, "TraceWriter::write len = %lld", static_cast<long long>(len));
     if (len <= 0 || !m_open || !data)
         return;
+    ++m_blocks;
     const auto* p = static_cast<const unsigned char*>(data);
     qint64 rest = len;
+    unsigned long record = 0;
     while (rest >= static_cast<qint64>(zrtrace_packet::HeaderSize)) {
         const auto* packet = reinterpret_cast<const zrtrace_packet*>(p);
         const qint64 length = static_cast<qint64>(packet->record_size());
         if (length > rest)
             break;
+        ++record;
         try {
             m_buffer->push(packet);
+        } catch (const CyclicBufferBase::PacketTooBig& e) {
+            qWarning("%s", e.what());
+            emit logMessage(tr("Block %1: record %2 longer than %3 bytes, %4 records dropped")
+                                .arg(m_blocks)
+                                .arg(record)
+                                .arg(CyclicBufferBase::MaxPacketSize)
+                                .arg(recordsIn(p, rest)));
+            rest = 0;
+            break;
         } catch (const velmo::exception& e) {
             qWarning("%s", e.what());
             rest = 0;

@@ -33,11 +33,15 @@ public slots:
 
 signals:
     void packetsWritten(unsigned long count);
+    // For the capture log: a block that lost records.
+    void logMessage(const QString& text);
 
 private:
     bool m_open = false;
     std::unique_ptr<MMFile> m_file;
     std::unique_ptr<CyclicBuffer<zrtrace_packet>> m_buffer;
     unsigned long m_count = 0;
+    // Blocks handed to write since the last open.
+    unsigned long m_blocks = 0;
     QString m_error;
 };

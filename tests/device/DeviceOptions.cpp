@@ -5,7 +5,7 @@ namespace {
 const QStringList KnownFaults = {
     "refuse", "silent", "greeting", "close-after-login", "stale", "disconnect-mid-block", "garbage",
     "bad-count", "zero-count", "truncated-block", "trickle", "crlf", "lowercase", "after-stop",
-    "short-trailer"};
+    "short-trailer", "long-record"};
 
 bool toInt(const QString& s, qint64 lo, qint64 hi, qint64* out)
 {

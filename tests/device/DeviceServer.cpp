@@ -388,6 +388,14 @@ bool DeviceServer::sendOneBlock()
     if (records.isEmpty())
         return false;
     const int k = ++m_blockNo;
+    if (m_opt.blockOf("long-record") == k) {
+        // The second record grows to a body of 300 bytes, past what a trace record may hold.
+        QByteArray& r = records[qMin<qsizetype>(1, records.size() - 1)];
+        bytes += 12 + 300 - r.size();
+        r.resize(12 + 300, '\x55');
+        r[10] = static_cast<char>(300 & 0xff);
+        r[11] = static_cast<char>(300 >> 8);
+    }
     QByteArray block;
     block.reserve(bytes);
     for (const QByteArray& r : records)

@@ -243,6 +243,12 @@ int runDump(const DumpTool& tool)
         err << tool.program << ": cannot write the output\n";
         return 1;
     }
+    if (!pcap.warning.isEmpty())
+        err << tool.program << ": " << pcap.warning << "\n";
+    if (!pcap.damage.isEmpty()) {
+        err << tool.program << ": " << pcap.damage << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -85,8 +85,10 @@ struct DumpTool {
 // --codecs defaults to ../bin/codecs beside the program. CSV: a header "frame", the
 // codec's field names, the extra columns and "result", then one row per frame ("ok" or
 // "marked"). --text: "Frame <n>[ (marked)]", the listing and a blank line per frame.
-// Exit status 0, 1 for a file, codec or decoder that fails or output that cannot be
-// written, 2 for bad arguments.
+// A last record the pcap ends inside is left out with a warning on stderr; a damaged
+// record ends the rows with an error on stderr.
+// Exit status 0, 1 for a file, codec or decoder that fails, a damaged record or output
+// that cannot be written, 2 for bad arguments.
 int runDump(const DumpTool& tool);
 
 } // namespace zrtool

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace zrtool {
 
@@ -65,17 +66,18 @@ bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames,
     return true;
 }
 
-std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
-                                                                 std::string* error, uint32_t* linkType)
+std::optional<PcapScan> scanPcap(const uint8_t* data, std::size_t size, std::string* error)
 {
     // Larger records are not frames of a signalling link.
     constexpr uint32_t kMaxRecord = 262144;
-    auto fail = [&](const char* why) -> std::optional<std::vector<std::span<const uint8_t>>> {
+    constexpr std::size_t kFileHeader = 24;
+    constexpr std::size_t kRecordHeader = 16;
+    auto fail = [&](const char* why) -> std::optional<PcapScan> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    if (size < 24)
+    if (size < kFileHeader)
         return fail("not a pcap file: too short");
     auto u32 = [&](std::size_t at, bool swap) {
         uint32_t v = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
@@ -88,19 +90,55 @@ std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* 
         swap = true;
     else if (magic != 0xa1b2c3d4 && magic != 0xa1b23c4d)
         return fail("not a pcap file: bad magic number");
-    if (linkType)
-        *linkType = u32(20, swap);
-    std::vector<std::span<const uint8_t>> frames;
-    std::size_t at = 24;
-    while (size - at >= 16) {
-        const uint32_t captured = u32(at + 8, swap);
-        at += 16;
-        if (captured > kMaxRecord || captured > size - at)
+    PcapScan scan;
+    scan.linkType = u32(20, swap);
+    const uint32_t snapLength = u32(16, swap);
+    std::size_t at = kFileHeader;
+    for (std::size_t record = 1; at < size; ++record) {
+        const std::string where =
+            "record " + std::to_string(record) + " at offset " + std::to_string(at);
+        if (size - at < kRecordHeader) {
+            scan.warning = where + " is cut short: the file ends inside its header";
             break;
-        frames.emplace_back(data + at, captured);
+        }
+        const uint32_t captured = u32(at + 8, swap);
+        const uint32_t original = u32(at + 12, swap);
+        const std::size_t left = size - at - kRecordHeader;
+        if (captured > kMaxRecord) {
+            scan.damage = where + ": length " + std::to_string(captured) + " is too large";
+            break;
+        }
+        if (captured > left) {
+            const bool soundHeader = captured <= original && (snapLength == 0 || captured <= snapLength);
+            if (soundHeader)
+                scan.warning = where + " is cut short: length " + std::to_string(captured) + ", " +
+                               std::to_string(left) + " bytes left; it is left out";
+            else
+                scan.damage = where + ": length " + std::to_string(captured) +
+                              " runs past the end of the file";
+            break;
+        }
+        at += kRecordHeader;
+        scan.records.emplace_back(data + at, captured);
         at += captured;
     }
-    return frames;
+    return scan;
+}
+
+std::optional<std::vector<std::span<const uint8_t>>> pcapRecords(const uint8_t* data, std::size_t size,
+                                                                 std::string* error, uint32_t* linkType)
+{
+    std::optional<PcapScan> scan = scanPcap(data, size, error);
+    if (!scan)
+        return std::nullopt;
+    if (!scan->damage.empty()) {
+        if (error)
+            *error = scan->damage;
+        return std::nullopt;
+    }
+    if (linkType)
+        *linkType = scan->linkType;
+    return std::move(scan->records);
 }
 
 std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,

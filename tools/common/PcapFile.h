@@ -32,9 +32,27 @@ Bytes pcapFile(const std::vector<NamedFrame>& frames, uint32_t linkType);
 bool writePcap(const std::string& path, const std::vector<NamedFrame>& frames, std::string* error,
                uint32_t linkType);
 
-// The frames of a pcap image (either byte order, microsecond or nanosecond timestamps);
-// empty with *error set when it is not a pcap file. A cut last record, or one larger than
-// a signalling frame can be, ends the list. *linkType receives the link type when given.
+// What one pass over a pcap image found: views of the records in order (into the image,
+// which must outlive them) and the link type; warning names a last record that the file
+// ends inside (a capture cut short: "record N at offset O is cut short ..."), which is left
+// out; damage names a damaged record ("record N at offset O: length L runs past the end of
+// the file", or "... is too large" above 256 KiB) that ended the list, records holding the
+// ones before it. N counts from 1, O is the offset of the record header in the file.
+struct PcapScan {
+    std::vector<std::span<const uint8_t>> records;
+    uint32_t linkType = 0;
+    std::string warning;
+    std::string damage;
+};
+// Either byte order, microsecond or nanosecond timestamps; empty with *error set when the
+// image is not a pcap file. A record that runs past the end of the file is cut short when
+// its header is sound (length within the snapshot length and the original length) and
+// damaged otherwise.
+std::optional<PcapScan> scanPcap(const uint8_t* data, std::size_t size, std::string* error);
+
+// The frames of a pcap image; empty with *error set when it is not a pcap file or holds a
+// damaged record (the damage text). A cut last record ends the list. *linkType receives
+// the link type when given.
 std::optional<std::vector<Bytes>> parsePcap(const uint8_t* data, std::size_t size,
                                             std::string* error, uint32_t* linkType = nullptr);
 // The same records without copies: views into the image, which must outlive them.

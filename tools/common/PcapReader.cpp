@@ -4,22 +4,17 @@
 
 #include <QFile>
 
-bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error)
+namespace {
+
+std::optional<zrtool::PcapScan> scan(const QByteArray& data, QString* error)
 {
     std::string why;
-    const auto frames = zrtool::parsePcap(reinterpret_cast<const uint8_t*>(data.constData()),
-                                          std::size_t(data.size()), &why, &out->linkType);
-    if (!frames) {
+    auto result = zrtool::scanPcap(reinterpret_cast<const uint8_t*>(data.constData()),
+                                   std::size_t(data.size()), &why);
+    if (!result)
         *error = QString::fromStdString(why);
-        return false;
-    }
-    out->frames.clear();
-    for (const zrtool::Bytes& f : *frames)
-        out->frames.append(QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size())));
-    return true;
+    return result;
 }
-
-namespace {
 
 bool readFile(const QString& path, QByteArray* data, QString* error)
 {
@@ -32,7 +27,26 @@ bool readFile(const QString& path, QByteArray* data, QString* error)
     return true;
 }
 
+QString withPath(const QString& path, const std::string& text)
+{
+    return text.empty() ? QString() : path + QStringLiteral(": ") + QString::fromStdString(text);
+}
+
 } // namespace
+
+bool parsePcap(const QByteArray& data, PcapFrames* out, QString* error)
+{
+    const auto found = scan(data, error);
+    if (!found)
+        return false;
+    out->linkType = found->linkType;
+    out->frames.clear();
+    for (const std::span<const uint8_t> r : found->records)
+        out->frames.append(QByteArray(reinterpret_cast<const char*>(r.data()), qsizetype(r.size())));
+    out->warning = QString::fromStdString(found->warning);
+    out->damage = QString::fromStdString(found->damage);
+    return true;
+}
 
 bool readPcap(const QString& path, PcapFrames* out, QString* error)
 {
@@ -43,6 +57,11 @@ bool readPcap(const QString& path, PcapFrames* out, QString* error)
         *error = QStringLiteral("\"%1\": %2").arg(path, *error);
         return false;
     }
+    const QString prefix = path + QStringLiteral(": ");
+    if (!out->warning.isEmpty())
+        out->warning.prepend(prefix);
+    if (!out->damage.isEmpty())
+        out->damage.prepend(prefix);
     return true;
 }
 
@@ -50,16 +69,17 @@ bool readPcapImage(const QString& path, PcapImage* out, QString* error)
 {
     if (!readFile(path, &out->data, error))
         return false;
-    std::string why;
-    const auto records = zrtool::pcapRecords(reinterpret_cast<const uint8_t*>(out->data.constData()),
-                                             std::size_t(out->data.size()), &why, &out->linkType);
-    if (!records) {
-        *error = QStringLiteral("\"%1\": %2").arg(path, QString::fromStdString(why));
+    const auto found = scan(out->data, error);
+    if (!found) {
+        *error = QStringLiteral("\"%1\": %2").arg(path, *error);
         return false;
     }
+    out->linkType = found->linkType;
     out->frames.clear();
-    out->frames.reserve(records->size());
-    for (const std::span<const uint8_t> r : *records)
+    out->frames.reserve(found->records.size());
+    for (const std::span<const uint8_t> r : found->records)
         out->frames.emplace_back(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
+    out->warning = withPath(path, found->warning);
+    out->damage = withPath(path, found->damage);
     return true;
 }

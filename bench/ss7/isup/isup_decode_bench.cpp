@@ -178,8 +178,9 @@ bool setUp(const QString& corpus)
                                   qsizetype(f.bytes.size()));
     } else {
         PcapFrames pcap;
-        if (!readPcap(corpus, &pcap, &error)) {
-            std::fprintf(stderr, "isup_decode_bench: %s\n", qPrintable(error));
+        if (!readPcap(corpus, &pcap, &error) || !pcap.damage.isEmpty()) {
+            std::fprintf(stderr, "isup_decode_bench: %s\n",
+                         qPrintable(error.isEmpty() ? pcap.damage : error));
             return false;
         }
         b.frames.assign(pcap.frames.begin(), pcap.frames.end());

@@ -147,17 +147,19 @@ bool BaseDss1Decoder::decode(const void* data, unsigned length)
     return failDecode();
 }
 
-// The stages in order, each only while the verdict holds. The cause value is read only
-// while a cause-value list is active. A failure inside fails the frame.
+// The stages in order, each only while the verdict holds. The call-tracking decision runs
+// before the cause-value list, so that its call table sees every frame the spec-none
+// stage lets through: a SETUP, which has no cause, still opens its call. The cause value
+// is read only while a cause-value list is active. A failure inside fails the frame.
 bool BaseDss1Decoder::runStages(const void* data, unsigned length, const QString& deepest)
 {
     if (!m_dssFilter->enabled)
         return true;
     try {
         return codecInfo()->getSpecNone(deepest) &&
-               (!m_dssFilter->isCVFilter() || cvFilter(get_field_cause_value())) &&
                dssRoot()->FilterMessage(static_cast<const uint8_t*>(data),
-                                        static_cast<int32_t>(length), *m_dssFilter) != 0;
+                                        static_cast<int32_t>(length), *m_dssFilter) != 0 &&
+               (!m_dssFilter->isCVFilter() || cvFilter(get_field_cause_value()));
     } catch (const engine::TError& error) {
         qDebug().noquote() << QStringLiteral("DSS1: decode: %1").arg(engineText(error.what()));
     } catch (const std::exception& error) {

@@ -113,16 +113,17 @@ bool IsupDecoder::decode(const void* data, unsigned length)
     return failDecode();
 }
 
-// Each stage runs only while the verdict still holds. May throw. The cause value is
+// Each stage runs only while the verdict still holds. May throw. The SS7 decision runs
+// before the cause-value list so that its call table sees every frame the front stages
+// let through: an IAM, which has no cause, still opens its circuit. The cause value is
 // read only while a cause-value list is active, so a description without cause
 // indicators fails no frame through a list that is not in use.
 bool IsupDecoder::runStages(const void* data, unsigned length, const QString& deepest)
 {
     if (!m_isupFilter->enabled)
         return true;
-    return passFrontStages(deepest, length) &&
-           (!m_isupFilter->cvFilter() || passCVFilter(get_field_cause_value())) &&
-           passFilterMessage(data, length);
+    return passFrontStages(deepest, length) && passFilterMessage(data, length) &&
+           (!m_isupFilter->cvFilter() || passCVFilter(get_field_cause_value()));
 }
 
 QString IsupDecoder::digits(const TreePath& path) const

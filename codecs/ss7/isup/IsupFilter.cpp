@@ -95,6 +95,7 @@ bool IsupFilter::tuneCV_LIST(const QString& value)
     return true;
 }
 
+// Kept for stored configurations; the value is stored and ignored.
 bool IsupFilter::tuneSHOW_UNKNOWN_CV(const QString&)
 {
     return true;

@@ -29,6 +29,15 @@ constexpr const char* kInvalidId = "Invalid protocol Id";
 constexpr const char* kNoProtocol = "Required protocol not exist";
 constexpr const char* kDuplicate = "C7::Duplicate component";
 
+// MTP2's result for a message signal unit.
+constexpr int32_t kMtp2Msu = 7;
+// A frame: three MTP2 header octets (BSN, FSN, LI), the SIO, the four-octet routing
+// label, then the user part.
+constexpr int32_t kMtp2HeaderOctets = 3;
+constexpr int32_t kSioOctet = 3;
+constexpr int32_t kSioAndLabelOctets = 5;
+constexpr int32_t kUserPartOctet = 8;
+
 bool validId(int id) { return id >= 0 && id < CCS7::kSlots; }
 
 LevelMessage* next(LevelMessage* level) { return level ? level->nextLevel() : nullptr; }
@@ -204,117 +213,128 @@ int32_t CCS7::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* le
         }
         return 0;
     }
-    // Hex dumps and the user part's layer go through these helpers.
-    auto dump = [&](LevelMessage* l, int32_t fromOctet, int32_t count, int list,
-                    const char* prefix) {
-        int32_t position = fromOctet * 8;
-        mtp2->addAsHex(data, length, &position, count, l, list, prefix, 0);
-    };
-    auto unknownUserPart = [&](LevelMessage* l) {
-        if (!l)
-            return;
-        l->setTitle("????");
-        markedLine(l, "Unknown user part");
-        dump(l, 8, -1, LevelMessage::FullAndShort, "Contents:");
-        dump(l, 8, -1, LevelMessage::Hex, "   ");
-    };
-    auto layer = [&](int key, TProtocol* p) {
-        auto t = std::make_unique<CTree>(p);
-        CTree* raw = t.get();
-        root->addChild(std::make_unique<TLayerNode>(this, key, std::move(t)));
-        *last = raw;
-        return raw;
-    };
-
     root->setTree(std::make_unique<CTree>(mtp2));
     *last = root->getTree();
     int32_t position = 0;
     const int32_t result = mtp2->decodeMessage(data, length, level, *last, &position, remark);
-    if (result != 7 || length <= 3)
+    if (result != kMtp2Msu || length <= kMtp2HeaderOctets)
         return result;
+    decodeMtp3(LayerWalk{data, length, root, last, remark}, next(level));
+    return result;
+}
 
-    LevelMessage* mtp3Level = next(level);
+void CCS7::decodeMtp3(const LayerWalk& w, LevelMessage* mtp3Level)
+{
     TProtocol* mtp3 = protocol(MTP3);
     if (!mtp3) {
         if (mtp3Level) {
             mtp3Level->setTitle("MTP3");
             markedLine(mtp3Level, "Sorry. MTP3 not currently supported.");
-            dump(mtp3Level, 3, 5, LevelMessage::FullAndShort, "   ");
+            dumpOctets(w, mtp3Level, kSioOctet, kSioAndLabelOctets, LevelMessage::FullAndShort, "   ");
         }
-        unknownUserPart(next(mtp3Level));
-        return result;
+        unknownUserPart(w, next(mtp3Level));
+        return;
     }
-    CTree* mtp3Tree = layer(MTP3, mtp3);
-    position = 24;
-    mtp3->decodeMessage(data, length, mtp3Level, mtp3Tree, &position, remark);
+    CTree* mtp3Tree = addLayer(w, MTP3, mtp3);
+    int32_t position = kSioOctet * 8;
+    mtp3->decodeMessage(w.data, w.length, mtp3Level, mtp3Tree, &position, w.remark);
+    decodeUserPart(w, mtp3->getNextProtocol(mtp3Tree), mtp3Level, position);
+}
 
-    const int32_t user = mtp3->getNextProtocol(mtp3Tree);
+void CCS7::decodeUserPart(const LayerWalk& w, int32_t user, LevelMessage* mtp3Level, int32_t mtp3End)
+{
     switch (user) {
-    case ISUP: {
-        LevelMessage* l = next(mtp3Level);
-        if (TProtocol* p = protocol(ISUP)) {
-            int32_t at = 64;
-            p->decodeMessage(data, length, l, layer(ISUP, p), &at, remark);
-        } else if (l) {
-            l->setTitle("ISUP");
-            markedLine(l, "Sorry. ISUP not currently supported.");
-            dump(l, 8, -1, LevelMessage::FullAndShort, "   ");
-        }
+    case ISUP:
+        decodeLabelledUser(w, ISUP, "ISUP", kUserPartOctet * 8, next(mtp3Level));
         break;
-    }
-    case SCCP: {
-        LevelMessage* l = next(mtp3Level);
-        auto* sccp = dynamic_cast<SCCPProtocol*>(protocol(SCCP));
-        if (!sccp) {
-            if (l) {
-                l->setTitle("SCCP");
-                markedLine(l, "Sorry. SCCP not supported in this version.");
-                dump(l, 8, -1, LevelMessage::Hex, "   ");
-            }
-            break;
-        }
-        CTree* sccpTree = layer(SCCP, sccp);
-        int32_t at = 64;
-        sccp->decodeMessage(data, length, l, sccpTree, &at, nullptr);
-        const int32_t userData = sccp->userDataPosition();
-        if (userData < 0)
-            break;
-        decodeSccpUser(data, length, l, root, last, remark, sccp->getNextProtocol(sccpTree),
-                       userData);
+    case SCCP:
+        decodeSccp(w, next(mtp3Level));
         break;
-    }
-    case HUP: {
-        LevelMessage* l = next(mtp3Level);
-        if (TProtocol* p = protocol(HUP)) {
-            column2(l, "HUP");
-            int32_t at = 60;
-            p->decodeMessage(data, length, l, layer(HUP, p), &at, remark);
-        } else if (l) {
-            l->setTitle("HUP");
-            markedLine(l, "Sorry. HUP not currently supported.");
-            dump(l, 8, -1, LevelMessage::FullAndShort, "   ");
-        }
+    case HUP:
+        // HUP's description reads the routing label's last half-octet as its own.
+        decodeLabelledUser(w, HUP, "HUP", kUserPartOctet * 8 - 4, next(mtp3Level));
         break;
-    }
     case SNT:
-    case SNM: {
+    case SNM:
+        // Network management and testing decode into the MTP3 level, from where MTP3 ended.
         if (TProtocol* p = protocol(user)) {
-            int32_t at = position;
-            p->decodeMessage(data, length, mtp3Level, layer(user, p), &at, remark);
+            int32_t at = mtp3End;
+            p->decodeMessage(w.data, w.length, mtp3Level, addLayer(w, user, p), &at, w.remark);
         } else if (mtp3Level) {
             markedLine(mtp3Level, user == SNT ? "Sorry. SNT not currently supported."
                                               : "Sorry. SNM not currently supported.");
-            dump(mtp3Level, 8, -1, LevelMessage::FullAndShort, user == SNT ? "   " : "Contents:");
+            dumpOctets(w, mtp3Level, kUserPartOctet, -1, LevelMessage::FullAndShort,
+                       user == SNT ? "   " : "Contents:");
         }
         break;
-    }
     case -1:
         break;
     default:
-        unknownUserPart(next(mtp3Level));
+        unknownUserPart(w, next(mtp3Level));
         break;
     }
-    return result;
+}
+
+void CCS7::decodeLabelledUser(const LayerWalk& w, int id, const char* title, int32_t at,
+                              LevelMessage* level)
+{
+    if (TProtocol* p = protocol(id)) {
+        if (id == HUP)
+            column2(level, "HUP");
+        p->decodeMessage(w.data, w.length, level, addLayer(w, id, p), &at, w.remark);
+    } else if (level) {
+        level->setTitle(title);
+        const std::string text = std::string("Sorry. ") + title + " not currently supported.";
+        markedLine(level, text.c_str());
+        dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "   ");
+    }
+}
+
+void CCS7::decodeSccp(const LayerWalk& w, LevelMessage* level)
+{
+    auto* sccp = dynamic_cast<SCCPProtocol*>(protocol(SCCP));
+    if (!sccp) {
+        if (level) {
+            level->setTitle("SCCP");
+            markedLine(level, "Sorry. SCCP not supported in this version.");
+            dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
+        }
+        return;
+    }
+    CTree* sccpTree = addLayer(w, SCCP, sccp);
+    int32_t at = kUserPartOctet * 8;
+    sccp->decodeMessage(w.data, w.length, level, sccpTree, &at, nullptr);
+    const int32_t userData = sccp->userDataPosition();
+    if (userData < 0)
+        return;
+    decodeSccpUser(w.data, w.length, level, w.root, w.last, w.remark, sccp->getNextProtocol(sccpTree),
+                   userData);
+}
+
+void CCS7::unknownUserPart(const LayerWalk& w, LevelMessage* level) const
+{
+    if (!level)
+        return;
+    level->setTitle("????");
+    markedLine(level, "Unknown user part");
+    dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "Contents:");
+    dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
+}
+
+CTree* CCS7::addLayer(const LayerWalk& w, int id, TProtocol* p)
+{
+    auto tree = std::make_unique<CTree>(p);
+    CTree* raw = tree.get();
+    w.root->addChild(std::make_unique<TLayerNode>(this, id, std::move(tree)));
+    *w.last = raw;
+    return raw;
+}
+
+void CCS7::dumpOctets(const LayerWalk& w, LevelMessage* level, int32_t fromOctet, int32_t count,
+                      int list, const char* prefix) const
+{
+    int32_t position = fromOctet * 8;
+    protocol(MTP2)->addAsHex(w.data, w.length, &position, count, level, list, prefix, 0);
 }
 
 void CCS7::decodeSccpUser(const uint8_t* data, int32_t length, LevelMessage* sccpLevel,

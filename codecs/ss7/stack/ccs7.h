@@ -73,6 +73,30 @@ private:
     // Decode's layer walk below the root node; *last follows the newest tree.
     int32_t decodeLayers(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                          engine::TLayerNode* root, engine::CTree** last, std::string* remark);
+
+    // One frame's walk: the frame, the layer tree's root, the newest tree, the remark.
+    struct LayerWalk {
+        const uint8_t* data;
+        int32_t length;
+        engine::TLayerNode* root;
+        engine::CTree** last;
+        std::string* remark;
+    };
+    // The steps of decodeLayers after MTP2: MTP3, then the user part it names.
+    void decodeMtp3(const LayerWalk& w, engine::LevelMessage* mtp3Level);
+    void decodeUserPart(const LayerWalk& w, int32_t user, engine::LevelMessage* mtp3Level,
+                        int32_t mtp3End);
+    void decodeSccp(const LayerWalk& w, engine::LevelMessage* level);
+    // A protocol that starts after the routing label at bit `at`; the marked
+    // "not supported" text and a dump of the rest when there is none.
+    void decodeLabelledUser(const LayerWalk& w, int id, const char* title, int32_t at,
+                            engine::LevelMessage* level);
+    void unknownUserPart(const LayerWalk& w, engine::LevelMessage* level) const;
+    // A new layer node with a tree of p under the root; it becomes the newest tree.
+    engine::CTree* addLayer(const LayerWalk& w, int id, engine::TProtocol* p);
+    // count octets of the frame from fromOctet (-1: to its end) as hex lines.
+    void dumpOctets(const LayerWalk& w, engine::LevelMessage* level, int32_t fromOctet,
+                    int32_t count, int list, const char* prefix) const;
     // The layer that SCCP names for its user data at bit userData.
     void decodeSccpUser(const uint8_t* data, int32_t length, engine::LevelMessage* sccpLevel,
                         engine::TLayerNode* root, engine::CTree** last, std::string* remark,

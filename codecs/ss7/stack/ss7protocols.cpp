@@ -29,6 +29,19 @@ const char* nameOf(const engine::TProtocol& p, const TComponent* c)
     return name ? name->c_str() : "";
 }
 
+// The entry of a protocol's header table that carries the name; none for a null name.
+template <class Slot, std::size_t N>
+const Slot* slotOfName(const Slot (&slots)[N], const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const Slot& slot : slots) {
+        if (!std::strcmp(slot.name, name))
+            return &slot;
+    }
+    return nullptr;
+}
+
 // A field of the class-0 kind, as the header components of ISUP and SCCP must be.
 const engine::Field* asField(const TComponent* c)
 {
@@ -269,44 +282,26 @@ SCCPProtocol::SCCPProtocol(const char* name, int32_t protocolId, const char* sou
 
 SCCPProtocol::~SCCPProtocol() = default;
 
+const SCCPProtocol::HeaderSlot SCCPProtocol::kHeaderSlots[6] = {
+    {"SCCP_param", &SCCPProtocol::m_param}, {"Point", &SCCPProtocol::m_point},
+    {"Length", &SCCPProtocol::m_length},    {"Mtype_SCCP", &SCCPProtocol::m_mtype},
+    {"CIC", &SCCPProtocol::m_cic},          {"SP4", &SCCPProtocol::m_sp4},
+};
+
 void SCCPProtocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
     if (!asField(c))
         return;
-    const char* n = nameOf(*this, c);
-    if (!std::strcmp(n, "SCCP_param"))
-        m_param = c;
-    else if (!std::strcmp(n, "Point"))
-        m_point = c;
-    else if (!std::strcmp(n, "Length"))
-        m_length = c;
-    else if (!std::strcmp(n, "Mtype_SCCP"))
-        m_mtype = c;
-    else if (!std::strcmp(n, "CIC"))
-        m_cic = c;
-    else if (!std::strcmp(n, "SP4"))
-        m_sp4 = c;
+    if (const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c)))
+        this->*slot->member = c;
 }
 
 TComponent* SCCPProtocol::headerComponent(const char* name)
 {
-    if (name) {
-        TComponent* known = nullptr;
-        if (!std::strcmp(name, "SCCP_param"))
-            known = m_param;
-        else if (!std::strcmp(name, "Point"))
-            known = m_point;
-        else if (!std::strcmp(name, "Length"))
-            known = m_length;
-        else if (!std::strcmp(name, "Mtype_SCCP"))
-            known = m_mtype;
-        else if (!std::strcmp(name, "CIC"))
-            known = m_cic;
-        else if (!std::strcmp(name, "SP4"))
-            known = m_sp4;
-        if (known)
+    if (const auto* slot = slotOfName(kHeaderSlots, name)) {
+        if (TComponent* known = this->*slot->member)
             return known;
     }
     return TProtocol::headerComponent(name);
@@ -357,6 +352,12 @@ int32_t SCCPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTre
 // ---------------------------------------------------------------------------------------
 // ISUP
 
+const ISUPProtocol::HeaderSlot ISUPProtocol::kHeaderSlots[7] = {
+    {"Param", &ISUPProtocol::m_param}, {"Point", &ISUPProtocol::m_point}, {"Length", &ISUPProtocol::m_length},
+    {"MType", &ISUPProtocol::m_mtype}, {"CV", &ISUPProtocol::m_cv},       {"CIC", &ISUPProtocol::m_cic},
+    {"SP4", &ISUPProtocol::m_sp4},
+};
+
 ISUPProtocol::ISUPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
                            engine::TDecodeContext* context)
     : TProtocol(name, protocolId, "ISUP", sourceFile, context)
@@ -372,45 +373,21 @@ void ISUPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     const engine::Field* f = asField(c);
     if (!f)
         return;
-    const char* n = nameOf(*this, c);
-    if (!std::strcmp(n, "Param")) {
-        m_param = c;
-    } else if (!std::strcmp(n, "Point")) {
-        m_point = c;
-    } else if (!std::strcmp(n, "Length")) {
-        m_length = c;
-    } else if (!std::strcmp(n, "CIC")) {
-        m_cic = c;
-    } else if (!std::strcmp(n, "SP4")) {
-        m_sp4 = c;
-    } else if (!std::strcmp(n, "MType")) {
-        m_mtype = c;
+    const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c));
+    if (!slot)
+        return;
+    this->*slot->member = c;
+    // The message and cause names come from these two fields' value tables.
+    if (slot->member == &ISUPProtocol::m_mtype)
         rebuildNames(f, m_messageNames);
-    } else if (!std::strcmp(n, "CV")) {
-        m_cv = c;
+    else if (slot->member == &ISUPProtocol::m_cv)
         rebuildNames(f, m_causeNames);
-    }
 }
 
 TComponent* ISUPProtocol::headerComponent(const char* name)
 {
-    if (name) {
-        TComponent* known = nullptr;
-        if (!std::strcmp(name, "Param"))
-            known = m_param;
-        else if (!std::strcmp(name, "Point"))
-            known = m_point;
-        else if (!std::strcmp(name, "Length"))
-            known = m_length;
-        else if (!std::strcmp(name, "MType"))
-            known = m_mtype;
-        else if (!std::strcmp(name, "CV"))
-            known = m_cv;
-        else if (!std::strcmp(name, "CIC"))
-            known = m_cic;
-        else if (!std::strcmp(name, "SP4"))
-            known = m_sp4;
-        if (known)
+    if (const auto* slot = slotOfName(kHeaderSlots, name)) {
+        if (TComponent* known = this->*slot->member)
             return known;
     }
     return TProtocol::headerComponent(name);

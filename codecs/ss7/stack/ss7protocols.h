@@ -111,6 +111,13 @@ public:
     int32_t userDataPosition() const { return m_userData; }
 
 private:
+    // The header components by the names the description gives them.
+    struct HeaderSlot {
+        const char* name;
+        engine::TComponent* SCCPProtocol::*member;
+    };
+    static const HeaderSlot kHeaderSlots[6];
+
     engine::TComponent* m_param = nullptr;  // "SCCP_param"
     engine::TComponent* m_point = nullptr;  // "Point"
     engine::TComponent* m_length = nullptr; // "Length"
@@ -142,6 +149,13 @@ public:
     engine::TComponent* cv() const { return m_cv; }
 
 private:
+    // The header components by the names the description gives them.
+    struct HeaderSlot {
+        const char* name;
+        engine::TComponent* ISUPProtocol::*member;
+    };
+    static const HeaderSlot kHeaderSlots[7];
+
     engine::TComponent* m_param = nullptr;  // "Param"
     engine::TComponent* m_point = nullptr;  // "Point"
     engine::TComponent* m_length = nullptr; // "Length"

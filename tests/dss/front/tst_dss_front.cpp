@@ -46,6 +46,8 @@ private slots:
     void textBySubsystem();
     void stages_data();
     void stages();
+    void causeListWithCallTracking_data();
+    void causeListWithCallTracking();
     void badFrames();
 };
 
@@ -239,6 +241,44 @@ void TstDssFront::stages()
     QVERIFY(d->filter()->setField("cv", cv));
     QVERIFY(decode(*d, frame));
     QCOMPARE(d->filterPassed(), passed);
+}
+
+// One call: SETUP to 4930123, DISCONNECT with cause 16, RELEASE COMPLETE. The call
+// table must follow the SETUP even while a cause list fails it.
+void TstDssFront::causeListWithCallTracking_data()
+{
+    QTest::addColumn<QString>("cdpn");
+    QTest::addColumn<QString>("cv");
+    QTest::addColumn<QList<bool>>("passed");
+    QTest::newRow("neither") << "" << "" << QList<bool>{true, true, true};
+    QTest::newRow("number filter alone") << "4930*" << "" << QList<bool>{true, true, true};
+    QTest::newRow("cause list alone") << "" << "16" << QList<bool>{false, true, false};
+    QTest::newRow("both: the DISCONNECT of the selected call") << "4930*" << "16" << QList<bool>{false, true, false};
+    QTest::newRow("both, another number") << "5*" << "16" << QList<bool>{false, false, false};
+}
+
+void TstDssFront::causeListWithCallTracking()
+{
+    QFETCH(QString, cdpn);
+    QFETCH(QString, cv);
+    QFETCH(QList<bool>, passed);
+    auto c = collection();
+    Codec::Dss1CodecInfo info(c.get());
+    for (const QString& s : info.getSubsystems())
+        info.setSpecNone(s, true);
+    auto d = decoderOf(info);
+    d->filter()->enabled = true;
+    QVERIFY(d->filter()->setField("cdpn", cdpn));
+    QVERIFY(d->filter()->setField("cv", cv));
+    const QList<QByteArray> call{
+        setupFrame(7, "4930123"), disconnectFrame(7, 16),
+        bytes(f::iFrame({0, 1, 0}, 4, 5, 0, f::q931({1, 1, 7}, f::mt::RELEASE_COMPLETE, {})))};
+    QList<bool> verdicts;
+    for (const QByteArray& frame : call) {
+        QVERIFY(decode(*d, frame));
+        verdicts << d->filterPassed();
+    }
+    QCOMPARE(verdicts, passed);
 }
 
 void TstDssFront::badFrames()

@@ -59,6 +59,8 @@ private slots:
     void macroNameInError();
     void nullStack();
     void tableDisplays();
+    void valueTableBounds_data();
+    void valueTableBounds();
     void constantShadowsMacro();
 
 private:
@@ -340,6 +342,46 @@ void TstConstruct::tableDisplays()
         QCOMPARE(lines.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(lines[0]).endsWith(QLatin1String(suffix)), lines[0].c_str());
     }
+}
+
+void TstConstruct::valueTableBounds_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    // The table: = 10 ten, < 4 low, > 200 high, < 16 mid (so 4 to 15 but 10), > 0 other.
+    const std::pair<int, const char*> rows[] = {
+        {9, "mid"}, {10, "ten"}, {11, "mid"},        // on each side of "= 10"
+        {0, "low"}, {3, "low"}, {4, "mid"},          // "< 4"
+        {200, "other"}, {201, "high"}, {255, "high"}, // "> 200"
+        {15, "mid"}, {16, "other"},                  // the range 4 to 15 ends below 16
+    };
+    for (const auto& [value, text] : rows)
+        QTest::addRow("%d", value) << value << QString::fromLatin1(text);
+}
+
+// Each comparison of a value table, decoded on both sides of its bound; the first
+// entry that holds gives the text.
+void TstConstruct::valueTableBounds()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    RecordingStack stack;
+    const Outcome o = load("PROTOCOL ISUP \"I\"\n"
+                           "FIELD SHORT: NO NAME: A TEXT: \"a\" LENGTH: 8 TYPE: STRING = 10: \"ten\" < 4: \"low\" "
+                           "> 200: \"high\" < 16: \"mid\" > 0: \"other\" END\n"
+                           "END_PROTOCOL\n",
+                           &stack);
+    QVERIFY2(!o.thrown, qPrintable(o.text));
+    engine::TProtocol* p = stack.protocol(2);
+    const uint8_t frame[] = {uint8_t(value)};
+    engine::TSummaryRow row;
+    engine::LevelMessage level(&row);
+    engine::CTree tree(p);
+    int32_t position = 0;
+    p->getComponent(256)->decode(frame, 1, &position, &level, &tree, nullptr);
+    const std::vector<std::string> lines = enginetest::levelLines(&level, 0);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(lines[0]).endsWith(QStringLiteral(". ") + text), lines[0].c_str());
 }
 
 // A constant of the ISUP block wins over a later macro of the same name in ISUP's signal

@@ -134,7 +134,11 @@ void TstGrammar::precedence_data()
     QTest::newRow("^ over &") << QByteArray("6 & 3 ^ 1") << 2 << 3;
     QTest::newRow("< over ==") << QByteArray("1 < 2 == 1") << 1 << 0;
     QTest::newRow("! over +") << QByteArray("!0 + 1") << 2 << 0;
-    QTest::newRow("& over |") << QByteArray("1 | 2 & 3") << 3 << 3;
+    QTest::newRow("& over |") << QByteArray("4 | 1 & 3") << 5 << 1;
+    QTest::newRow("^ over |") << QByteArray("1 | 0 ^ 1") << 1 << 0;
+    QTest::newRow("+ over <") << QByteArray("1 < 0 + 2") << 1 << 2;
+    QTest::newRow("== and != from the left") << QByteArray("0 == 2 != 1") << 1 << 0;
+    QTest::newRow("< and > from the left") << QByteArray("1 < 3 > 0") << 1 << 0;
     QTest::newRow("== over ^") << QByteArray("3 ^ 2 == 2") << 2 << 0;
     QTest::newRow("- from the left") << QByteArray("10 - 4 - 3") << 3 << 9;
     QTest::newRow("/ and % from the left") << QByteArray("100 / 10 % 7") << 3 << 100;

@@ -1,4 +1,5 @@
 #include "CBData.h"
+#include "PacketsCache.h"
 #include "TraceTestSupport.h"
 
 #include <QTemporaryDir>
@@ -35,6 +36,10 @@ private slots:
     void cursorsAreIndependent();
     void cursorSeekSequence();
     void createConstructor();
+    void ringEndAgreesWithTracegen_data();
+    void ringEndAgreesWithTracegen();
+    void seekAgreesWithTracegenDump_data();
+    void seekAgreesWithTracegenDump();
 
 private:
     QByteArray state(const QString& name)
@@ -251,6 +256,176 @@ void TestCBData::createConstructor()
     QCOMPARE(data.current()->hdlc(), std::uint8_t(1));
     QVERIFY_THROWS_EXCEPTION(CyclicBufferBase::BufferTooSmall,
                              CBData(reinterpret_cast<CBInfo*>(image.memory()), 559));
+}
+
+namespace {
+
+// tracegen dump's numbers and offsets of a trace file; empty with the exit status
+// in *status when it refuses the file.
+std::vector<std::uint32_t> dumpOffsets(const QString& file, int* status)
+{
+    const Run run = tracegen({QStringLiteral("dump"), file});
+    *status = run.exitCode;
+    std::vector<std::uint32_t> offsets;
+    if (run.exitCode != 0)
+        return offsets;
+    for (const QByteArray& line : run.out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> cells = line.split(' ');
+        if (cells.value(0).toUInt() != offsets.size())
+            return {};
+        offsets.push_back(cells.value(1).toUInt());
+    }
+    return offsets;
+}
+
+std::uint32_t offsetOf(const CBData& data, const BinPacket* p)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(p) - data.buffer().data());
+}
+
+} // namespace
+
+void TestCBData::ringEndAgreesWithTracegen_data()
+{
+    // Data area size, the bodies pushed (a record is 12 bytes more), and a size word
+    // one byte smaller afterwards with the tail on the newest record, which then ends
+    // one byte past the area.
+    QTest::addColumn<unsigned>("dataSize");
+    QTest::addColumn<QList<int>>("bodies");
+    QTest::addColumn<bool>("sizeCut");
+
+    QTest::newRow("smallest ring: one record ends on the last byte") << 300u << QList<int>{288} << false;
+    QTest::newRow("600: the second record ends on the last byte") << 600u << QList<int>{288, 288} << false;
+    QTest::newRow("600: a third drops the oldest, tail on the last valid offset")
+        << 600u << QList<int>{288, 288, 288} << false;
+    QTest::newRow("599: head on the last valid offset 299") << 599u << QList<int>{287, 288} << false;
+    QTest::newRow("601: 301 bytes left after the first, then the wrap") << 601u << QList<int>{288, 288, 8} << false;
+    QTest::newRow("601: small records fill up to the wrap")
+        << 601u << QList<int>{88, 88, 88, 88, 88, 88, 88, 88} << false;
+    QTest::newRow("600 read as 599: a record one byte past the end") << 600u << QList<int>{288, 288} << true;
+    QTest::newRow("smallest ring read as 299: one byte past the end") << 300u << QList<int>{288} << true;
+}
+
+// Pushes at the end of the data area; tracegen's reader gives the records that the
+// ring's walk, CBData's walk, seek and cursors and the packet cache must find.
+void TestCBData::ringEndAgreesWithTracegen()
+{
+    QFETCH(unsigned, dataSize);
+    QFETCH(QList<int>, bodies);
+    QFETCH(bool, sizeCut);
+
+    const unsigned total = CyclicBufferBase::HeaderSize + dataSize;
+    std::vector<std::uint32_t> words(total / 4 + 1, 0);
+    auto* memory = reinterpret_cast<unsigned char*>(words.data());
+    {
+        CBData::Buffer ring(reinterpret_cast<CBInfo*>(memory), total);
+        ring.header()->setOverwrite(1);
+        std::vector<unsigned char> record(12 + 300);
+        std::uint32_t newest = 0;
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            zrtrace_packet::writeHeader(record.data(), std::uint32_t(1000 + i), 0, 0, std::uint16_t(bodies[i]));
+            newest = ring.header()->head();
+            ring.push(reinterpret_cast<const BinPacket*>(record.data()));
+        }
+        if (sizeCut) {
+            // The walk starts at the newest record, which now ends one byte past the area.
+            ring.header()->setSize(dataSize - 1);
+            if (newest != ring.header()->head()) {
+                ring.header()->setTail(newest);
+                ring.header()->setFull(0);
+            }
+        }
+    }
+    const QString file = m_dir.filePath(QStringLiteral("ring-end.dat"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(reinterpret_cast<const char*>(memory), total), qint64(total));
+    }
+    int status = -1;
+    const std::vector<std::uint32_t> expected = dumpOffsets(file, &status);
+
+    Image image(readAll(file));
+    CBData data(image.memory(), image.length);
+    if (sizeCut) {
+        QCOMPARE(status, 1);
+        QVERIFY_THROWS_EXCEPTION(CyclicBufferBase::IntegrityError, data.count());
+        const CBData::Buffer& ring = data.buffer();
+        bool refused = false;
+        try {
+            for (auto it = ring.begin(); it.valid(); it.advance())
+                (void)it.packet();
+        } catch (const CyclicBufferBase::IntegrityError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        return;
+    }
+    QCOMPARE(status, 0);
+    QVERIFY(!expected.empty());
+
+    std::vector<std::uint32_t> ringWalk;
+    for (auto it = data.buffer().begin(); it.valid() && ringWalk.size() <= expected.size(); it.advance())
+        ringWalk.push_back(offsetOf(data, it.packet()));
+    QCOMPARE(ringWalk, expected);
+
+    std::vector<std::uint32_t> cursorWalk;
+    for (const BinPacket* p : walk(data))
+        cursorWalk.push_back(offsetOf(data, p));
+    QCOMPARE(cursorWalk, expected);
+
+    QCOMPARE(data.count(), int(expected.size()));
+    PacketsCache cache(&data);
+    for (std::size_t i = expected.size(); i-- > 0;) {
+        const unsigned n = unsigned(i);
+        QVERIFY(data.seek(n));
+        QCOMPARE(offsetOf(data, data.current()), expected[i]);
+        QCOMPARE(offsetOf(data, data.cursorAt(n).current()), expected[i]);
+        QCOMPARE(offsetOf(data, cache.getData(n)), expected[i]);
+    }
+    QVERIFY(!data.seek(unsigned(expected.size())));
+    QCOMPARE(data.cursorAt(unsigned(expected.size())).current(), nullptr);
+}
+
+void TestCBData::seekAgreesWithTracegenDump_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wrapped") << "wrapped";
+    QTest::newRow("full") << "full";
+    QTest::newRow("wrap-at-end") << "wrap-at-end";
+    QTest::newRow("one-300-in-560") << "one-300-in-560";
+    QTest::newRow("n=1000, four index entries") << "n=1000";
+    QTest::newRow("bulk wrapped") << "bulk";
+}
+
+// seek and cursorAt against tracegen dump of the same file: numbers and offsets.
+void TestCBData::seekAgreesWithTracegenDump()
+{
+    QFETCH(QString, name);
+    if (name == "bulk")
+        QVERIFY(!bulkWrapped().isEmpty());
+    else
+        QVERIFY(!state(name).isEmpty());
+    const QString file =
+        m_dir.filePath(name == "bulk" ? QStringLiteral("bulk.dat") : QString(name).replace('=', '_') + ".dat");
+    int status = -1;
+    const std::vector<std::uint32_t> expected = dumpOffsets(file, &status);
+    QCOMPARE(status, 0);
+    QVERIFY(!expected.empty());
+
+    Image image(readAll(file));
+    CBData data(image.memory(), image.length);
+    QCOMPARE(data.count(), int(expected.size()));
+    // Backwards, then in a stride, so that each seek starts from an index entry.
+    for (std::size_t i = expected.size(); i-- > 0;) {
+        QVERIFY(data.seek(unsigned(i)));
+        QCOMPARE(offsetOf(data, data.current()), expected[i]);
+    }
+    for (std::size_t i = 0; i < expected.size(); i += 7)
+        QCOMPARE(offsetOf(data, data.cursorAt(unsigned(i)).current()), expected[i]);
+    QCOMPARE(offsetOf(data, data.cursorAt(unsigned(expected.size() - 1)).current()), expected.back());
 }
 
 QTEST_GUILESS_MAIN(TestCBData)

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace win;
@@ -178,6 +179,9 @@ void TestMonWindow::badInput_data()
     QTest::newRow("directory") << "directory" << QStringList{CannotOpen, NotTrace} << false;
     QTest::newRow("0-byte file") << "empty" << QStringList{CannotOpen, NotTrace} << false;
     QTest::newRow("unreadable file") << "unreadable" << QStringList{CannotOpen, NotTrace} << false;
+    // Root reads a file without read permission; a FIFO it cannot map either, and the
+    // open must not wait for a writer.
+    QTest::newRow("FIFO with the trace's name") << "fifo" << QStringList{CannotOpen, NotTrace} << false;
     QTest::newRow("wrong signature") << "signature" << QStringList{NotTrace} << false;
     QTest::newRow("size past the file end") << "size" << QStringList{NotTrace} << false;
     QTest::newRow("tail at the size") << "tail" << QStringList{NotTrace} << false;
@@ -201,6 +205,8 @@ void TestMonWindow::badInput()
             QSKIP("root reads any file");
         fixture::writeTrace(path, 3);
         QFile::setPermissions(path, QFileDevice::WriteOwner);
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "signature") {
         fixture::writeTrace(path, 3);
         fixture::patchBytes(path, 0, "abcd");

@@ -63,6 +63,7 @@ private slots:
     void bytesAfterReplyStayInSocket();
     void reusableOnNewConnection();
     void secretsNeverLogged();
+    void macOfVector_data();
     void macOfVector();
 
 private:
@@ -74,10 +75,27 @@ void TestRCLogin::initTestCase()
     m_env = std::make_unique<RemoteTestEnv>();
 }
 
+// The vectors were computed once apart from this code, with
+//   python3 -c 'import hmac, hashlib; print(hmac.new(PASSWORD.encode("utf-8"),
+//       b"00112233445566778899aabbccddeeff", hashlib.sha256).hexdigest())'
+// and checked with
+//   printf %s 00112233445566778899aabbccddeeff | openssl dgst -sha256 -hmac PASSWORD
+void TestRCLogin::macOfVector_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::newRow("ASCII") << QStringLiteral("secret")
+                           << QByteArray("024a4cd795dbf64e3f8aee57d9fd5ff8958313b1fcc718b16eaa8e51e2a6ec4a");
+    // "Pässwörd€": the key is its UTF-8 bytes 50 c3 a4 73 73 77 c3 b6 72 64 e2 82 ac.
+    QTest::newRow("non-ASCII, UTF-8 key") << QString::fromUtf8("P\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac")
+                                          << QByteArray("01286429f108d50ca7a68491dc963cdeb9b46aeb650908679365ea3478c43a4b");
+}
+
 void TestRCLogin::macOfVector()
 {
-    QCOMPARE(RCLogin::mac("00112233445566778899aabbccddeeff", QStringLiteral("secret")),
-             QByteArray("024a4cd795dbf64e3f8aee57d9fd5ff8958313b1fcc718b16eaa8e51e2a6ec4a"));
+    QFETCH(QString, password);
+    QFETCH(QByteArray, mac);
+    QCOMPARE(RCLogin::mac("00112233445566778899aabbccddeeff", password), mac);
 }
 
 void TestRCLogin::againstDevice_data()

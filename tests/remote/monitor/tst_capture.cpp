@@ -17,6 +17,7 @@ private slots:
     void capture_data();
     void capture();
     void killedWhileBlocksFlow();
+    void overlongRecordDropsRestOfBlock();
 
 private:
     std::unique_ptr<RemoteTestEnv> m_env;
@@ -115,6 +116,48 @@ void TestCapture::killedWhileBlocksFlow()
     const qsizetype first = sent.indexOf(walked.first());
     QVERIFY(first >= 0);
     QVERIFY(sent.mid(first, walked.size()) == walked);
+}
+
+// A record longer than 300 bytes costs the rest of its block, said once in the capture
+// log; the blocks after it are written.
+void TestCapture::overlongRecordDropsRestOfBlock()
+{
+    CaptureRig rig;
+    QList<QByteArray> blocks;
+    QObject::connect(&rig.process, &Remote::Process::pushData, [&blocks](void* data, qint64 len) {
+        blocks.append(QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(len)));
+    });
+    const QString trace = m_env->path() + QStringLiteral("/long.dat");
+    QFile::remove(trace);
+    TraceWriter writer;
+    QSignalSpy logged(&writer, &TraceWriter::logMessage);
+    QVERIFY(writer.open(trace, 8u << 20));
+    QObject::connect(&rig.process, &Remote::Process::pushData, &writer, &TraceWriter::write);
+    QVERIFY(rig.open({QStringLiteral("--records"), QStringLiteral("400"), QStringLiteral("--block-bytes"),
+                      QStringLiteral("4000"), QStringLiteral("--fault"), QStringLiteral("long-record=3")}));
+    rig.process.start();
+    QVERIFY(rig.device.waitForEvent(QStringLiteral("DONE "), 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(testrec::split(rig.pushed).size() == 400, 20000);
+    rig.process.stop();
+    QVERIFY(rig.waitForEnd(20000));
+    QVERIFY(writer.close());
+
+    QVERIFY(blocks.size() > 3);
+    QList<QByteArray> expected;
+    for (qsizetype b = 0; b < blocks.size(); ++b) {
+        const QList<QByteArray> records = testrec::split(blocks[b]);
+        expected += b == 2 ? records.mid(0, 1) : records;
+        if (b == 2)
+            QCOMPARE(records.at(1).size(), 312);
+    }
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.at(0).at(0).toString(),
+             QStringLiteral("Block 3: record 2 longer than 300 bytes, %1 records dropped")
+                 .arg(testrec::split(blocks[2]).size() - 1));
+    QList<QByteArray> dumped;
+    QVERIFY(testrec::dump(trace, &dumped));
+    QCOMPARE(dumped.size(), expected.size());
+    QVERIFY(dumped == expected);
 }
 
 QTEST_GUILESS_MAIN(TestCapture)

@@ -280,6 +280,13 @@ void TestEditConfig::scriptedDevice_data()
         << QByteArray("FILE ERROR busy\n") << QStringList{"Failed to get configuration - ERROR busy"};
     QTest::newRow("count over 16 MiB")
         << QByteArray("FILE 16777217\n") << QStringList{"Failed to get configuration - too large"};
+    QTest::newRow("count beyond 64 bits")
+        << QByteArray("FILE 18446744073709551617\n")
+        << QStringList{"Device sent a bad FILE count: 18446744073709551617"};
+    QTest::newRow("count one past the largest signed 64-bit number")
+        << QByteArray("FILE 9223372036854775808\n") << QStringList{"Device sent a bad FILE count: 9223372036854775808"};
+    QTest::newRow("count followed by letters")
+        << QByteArray("FILE 12ab\n") << QStringList{"Device sent a bad FILE count: 12ab"};
     QTest::newRow("wrong GET trailer")
         << QByteArray("FILE 3\nabcGET NO\n")
         << QStringList{"Receiving configuration file...", "Error receiving configuration - no tailing OK"};

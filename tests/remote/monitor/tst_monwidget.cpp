@@ -39,6 +39,7 @@ private slots:
     void startChecks_data();
     void startChecks();
     void startShowsZeroAndStop();
+    void overlongRecordInTheLog();
     void blocksInFlightAfterStop();
     void restartAfterRefusedStart();
     void restartAfterFailedCapture();
@@ -339,6 +340,24 @@ void TestMonWidget::startShowsZeroAndStop()
     QVERIFY(rig.waitForLog("Stopped"));
     QVERIFY(!rig.window.traceWriter()->isOpened());
     QCOMPARE(rig.form()->startStop->text(), QStringLiteral("Start"));
+}
+
+void TestMonWidget::overlongRecordInTheLog()
+{
+    MonRig rig;
+    QVERIFY(rig.connectAndLogin({"--records", "300", "--block-bytes", "4000", "--fault", "long-record=2"}));
+    rig.form()->fileChoose->line().setText(m_env.path() + QStringLiteral("/long.dat"));
+    rig.form()->fileSize->setText(QStringLiteral("1000000"));
+    rig.form()->startStop->click();
+    QTRY_VERIFY(rig.logs.filter(QStringLiteral("Block ")).size() == 1);
+    const QString line = rig.logs.filter(QStringLiteral("Block ")).first();
+    QVERIFY2(line.startsWith(QStringLiteral("Block 2: record 2 longer than 300 bytes, ")), qPrintable(line));
+    QVERIFY(line.endsWith(QStringLiteral(" records dropped")));
+    // The capture goes on with the next blocks.
+    QTRY_VERIFY(rig.window.traceWriter()->count() > 200);
+    rig.form()->startStop->click();
+    QVERIFY(rig.waitForLog("Stopped"));
+    QCOMPARE(rig.logs.filter(QStringLiteral("Block ")).size(), 1);
 }
 
 void TestMonWidget::blocksInFlightAfterStop()

@@ -197,20 +197,33 @@ void TestTraceWriter::oversizedRecordDropsRest()
     TraceWriter w;
     QVERIFY(w.open(path(QStringLiteral("t.dat")), 65536));
     QSignalSpy written(&w, &TraceWriter::packetsWritten);
+    QSignalSpy logged(&w, &TraceWriter::logMessage);
     const QByteArray first = testrec::record(0, 20);
-    QByteArray block = first + testrec::record(1, 289) + testrec::record(2, 20);
+    // 12 + 288 bytes is the largest record; 289 is one byte too long.
+    QByteArray block = first + testrec::record(1, 288) + testrec::record(2, 289) + testrec::record(3, 20)
+                       + testrec::record(4, 300);
     {
         WarningCapture capture;
         w.write(block.data(), block.size());
         QCOMPARE(g_warnings, QStringList{QStringLiteral("CBuffer.push: packet size too big")});
     }
-    QCOMPARE(written.last().first().toULongLong(), 1ull);
-    // Later blocks are written.
-    QByteArray next = testrec::record(3, 30);
-    w.write(next.data(), next.size());
     QCOMPARE(written.last().first().toULongLong(), 2ull);
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.at(0).at(0).toString(),
+             QStringLiteral("Block 1: record 3 longer than 300 bytes, 3 records dropped"));
+    // Later blocks are written and counted.
+    QByteArray next = testrec::record(5, 30);
+    w.write(next.data(), next.size());
+    QCOMPARE(written.last().first().toULongLong(), 3ull);
+    QCOMPARE(logged.size(), 1);
+    QByteArray third = testrec::record(6, 500) + next;
+    w.write(third.data(), third.size());
+    QCOMPARE(logged.size(), 2);
+    QCOMPARE(logged.at(1).at(0).toString(),
+             QStringLiteral("Block 3: record 1 longer than 300 bytes, 2 records dropped"));
     w.close();
-    QCOMPARE(testrec::walk(path(QStringLiteral("t.dat"))), (QList<QByteArray>{first, next}));
+    QCOMPARE(testrec::walk(path(QStringLiteral("t.dat"))),
+             (QList<QByteArray>{first, testrec::record(1, 288), next}));
 }
 
 void TestTraceWriter::cutBlocksStopBeforeTheGuardPage_data()

@@ -470,6 +470,8 @@ void TestIsupFront::stages_data()
     QTest::addColumn<QString>("skipFisu");
     QTest::addColumn<QString>("cv");
     QTest::addColumn<QString>("specNoneOff");
+    QTest::addColumn<QString>("cdpn");
+    QTest::addColumn<bool>("callOpened");
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<bool>("verdict");
 
@@ -489,23 +491,34 @@ void TestIsupFront::stages_data()
         QString cv;
         QString specNoneOff;
         bool verdicts[5];
+        // A called-number filter, and whether an IAM to 4930123 on CIC 1 comes first.
+        QString cdpn = QString();
+        bool callOpened = false;
     };
+    const QString none;
     const Setting settings[] = {
         {"filter off", false, "1", "16", "ISUP", {true, true, true, true, true}},
-        {"defaults", true, QString(), QString(), QString(), {true, true, true, true, true}},
-        {"skip_fisu", true, "1", QString(), QString(), {false, true, true, true, true}},
-        {"skip_fisu 0", true, "0", QString(), QString(), {true, true, true, true, true}},
-        {"cv 16", true, QString(), "16", QString(), {false, false, true, false, false}},
-        {"cv 16, 17 keeps the blank", true, QString(), "16, 17", QString(), {false, false, true, false, false}},
-        {"cv 16,17", true, QString(), "16,17", QString(), {false, false, true, true, false}},
-        {"spec-none ISUP off", true, QString(), QString(), "ISUP", {true, false, false, false, true}},
-        {"spec-none MTP2 off", true, QString(), QString(), "MTP2", {false, true, true, true, true}},
-        {"spec-none MTP3 off", true, QString(), QString(), "MTP3", {true, true, true, true, false}},
+        {"defaults", true, none, none, none, {true, true, true, true, true}},
+        {"skip_fisu", true, "1", none, none, {false, true, true, true, true}},
+        {"skip_fisu 0", true, "0", none, none, {true, true, true, true, true}},
+        {"cv 16", true, none, "16", none, {false, false, true, false, false}},
+        {"cv 16 after the IAM", true, none, "16", none, {false, false, true, false, false}, none, true},
+        {"cv 16, 17 keeps the blank", true, none, "16, 17", none, {false, false, true, false, false}},
+        {"cv 16,17", true, none, "16,17", none, {false, false, true, true, false}},
+        {"spec-none ISUP off", true, none, none, "ISUP", {true, false, false, false, true}},
+        {"spec-none MTP2 off", true, none, none, "MTP2", {false, true, true, true, true}},
+        {"spec-none MTP3 off", true, none, none, "MTP3", {true, true, true, true, false}},
+        // The call table follows every frame the front stages pass, whatever the cause list.
+        {"cdpn 4930* after the IAM", true, none, none, none, {false, false, true, true, true}, "4930*", true},
+        {"cdpn 4930* without the IAM", true, none, none, none, {false, false, false, false, true}, "4930*"},
+        {"cdpn 4930*, cv 16 after the IAM", true, none, "16", none, {false, false, true, false, false}, "4930*", true},
+        {"cdpn 4930*, cv 16 without the IAM", true, none, "16", none, {false, false, false, false, false}, "4930*"},
     };
     for (const Setting& s : settings) {
         for (int i = 0; i < 5; ++i) {
             QTest::addRow("%s: %s", s.name, frames[i].name)
-                << s.enabled << s.skipFisu << s.cv << s.specNoneOff << frames[i].bytes << s.verdicts[i];
+                << s.enabled << s.skipFisu << s.cv << s.specNoneOff << s.cdpn << s.callOpened
+                << frames[i].bytes << s.verdicts[i];
         }
     }
 }
@@ -516,6 +529,8 @@ void TestIsupFront::stages()
     QFETCH(QString, skipFisu);
     QFETCH(QString, cv);
     QFETCH(QString, specNoneOff);
+    QFETCH(QString, cdpn);
+    QFETCH(bool, callOpened);
     QFETCH(QByteArray, frame);
     QFETCH(bool, verdict);
 
@@ -529,7 +544,14 @@ void TestIsupFront::stages()
         QVERIFY(d->filter()->setField("skip_fisu", skipFisu));
     if (!cv.isNull())
         QVERIFY(d->filter()->setField("cv", cv));
+    if (!cdpn.isNull())
+        QVERIFY(d->filter()->setField("cdpn", cdpn));
     d->filter()->enabled = enabled;
+    if (callOpened) {
+        // The IAM carries no cause: with a cause list it fails, yet opens its circuit.
+        decode(*d, isupFrame(iam(1, "4930123")));
+        QCOMPARE(d->filterPassed(), cv.isNull());
+    }
     // The SI 4 frame has no user part here and is marked; its verdict still counts.
     decode(*d, frame);
     QCOMPARE(d->filterPassed(), verdict);

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void encodedIamReadsBackInTshark();
     void isupdump_data();
     void isupdump();
+    void isupdumpDamagedPcap_data();
+    void isupdumpDamagedPcap();
     void isupdumpSiAndSlsAsListed_data();
     void isupdumpSiAndSlsAsListed();
 
@@ -383,6 +385,72 @@ void TestIsupOracle::isupdump()
     QVERIFY2(text.contains(output), qPrintable(text.left(2000)));
     if (exitCode == 0 && !arguments.contains(QLatin1String("--text")))
         QCOMPARE(text.count(QLatin1Char('\n')), qsizetype(isup::isupCorpus().size()) + 1);
+}
+
+void TestIsupOracle::isupdumpDamagedPcap_data()
+{
+    // Three corpus frames; the record headers sit at 24, 40 + n1 and 56 + n1 + n2.
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<quint32>("length");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("cut last record") << 3 << 1 << 0u << 0 << 2 << "%1: record 3 at offset %2 is cut short";
+    QTest::newRow("cut inside the last header") << 3 << -10 << 0u << 0 << 2
+                                                << "%1: record 3 at offset %2 is cut short";
+    QTest::newRow("length past the end, more records after")
+        << 2 << 0 << 5000u << 1 << 1 << "%1: record 2 at offset %2: length 5000 runs past the end of the file";
+    QTest::newRow("length too large") << 2 << 0 << 262145u << 1 << 1
+                                      << "%1: record 2 at offset %2: length 262145 is too large";
+    QTest::newRow("first record too large") << 1 << 0 << 0x7fffffffu << 1 << 0
+                                            << "%1: record 1 at offset 24: length 2147483647 is too large";
+}
+
+void TestIsupOracle::isupdumpDamagedPcap()
+{
+    QFETCH(int, record);
+    QFETCH(int, cut);
+    QFETCH(quint32, length);
+    QFETCH(int, exitCode);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+
+    const std::vector<NamedFrame> all = isup::isupCorpus();
+    const std::vector<NamedFrame> frames(all.begin(), all.begin() + 3);
+    QByteArray pcap = pcapBytes(frames);
+    qsizetype offset = 24;
+    for (int i = 0; i + 1 < record; ++i)
+        offset += 16 + qsizetype(frames[size_t(i)].bytes.size());
+    if (cut > 0)
+        pcap.chop(cut);
+    else if (cut < 0)
+        pcap.truncate(offset - cut);
+    if (length != 0) {
+        for (int i = 0; i < 4; ++i)
+            pcap[offset + 8 + i] = char(length >> (8 * i));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile file(dir.filePath(QStringLiteral("cut.pcap")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pcap) == pcap.size());
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(QStringLiteral(ISUPDUMP), QStringList{"--codecs", ZR_CODEC_DIR, "cut.pcap"});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), exitCode);
+    // The header, then a row for each record before the damaged or cut one.
+    QCOMPARE(out.count(QLatin1Char('\n')), rows + 1);
+    const QString expected = QStringLiteral("isupdump: ") + message.arg(QStringLiteral("cut.pcap")).arg(offset);
+    QVERIFY2(err.startsWith(expected), qPrintable(err));
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
 }
 
 void TestIsupOracle::isupdumpSiAndSlsAsListed_data()

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void initTestCase();
     void damagedFrames_data();
     void damagedFrames();
+    void causeListFollowsCalls_data();
+    void causeListFollowsCalls();
 
 private:
     // Decodes one frame both ways; false (with a message) when a rule is broken.
@@ -168,6 +170,58 @@ void TestIsupRobustness::damagedFrames()
     }
     qInfo("%d damaged frames decoded, %d failures", decoded, failures);
     QCOMPARE(failures, 0);
+}
+
+void TestIsupRobustness::causeListFollowsCalls_data()
+{
+    QTest::addColumn<QString>("cv");
+    QTest::addColumn<QList<bool>>("verdicts");
+    // The IAM carries no cause; the call it opens still lets its REL through the list.
+    QTest::newRow("cdpn and cv 16") << QStringLiteral("16") << QList<bool>{false, true, false};
+    QTest::newRow("cdpn and cv 17") << QStringLiteral("17") << QList<bool>{false, false, false};
+    QTest::newRow("cdpn alone") << QString() << QList<bool>{true, true, true};
+}
+
+// A user's "REL with cause 16 on calls to 4930*" over IAM, REL and RLC of one circuit.
+void TestIsupRobustness::causeListFollowsCalls()
+{
+    QFETCH(QString, cv);
+    QFETCH(QList<bool>, verdicts);
+
+    QString why;
+    const std::unique_ptr<Codec::Decoder> decoder = installedDecoder(QStringLiteral("SS7/ISUP"), &why);
+    QVERIFY2(decoder, qPrintable(why));
+    Codec::Decoder::Filter* filter = decoder->filter();
+    QVERIFY(filter->setField(QStringLiteral("cdpn"), QStringLiteral("4930*")));
+    if (!cv.isNull())
+        QVERIFY(filter->setField(QStringLiteral("cv"), cv));
+    filter->enabled = true;
+
+    const Sio sio{si::ISUP, 2};
+    const RoutingLabel label{200, 100, 7};
+    isup::Message iam;
+    iam.cic = 7;
+    iam.type = isup::msg::IAM;
+    iam.fixed = {0x00, 0x20, 0x01, 0x0a, 0x00};
+    iam.variable = {isup::calledPartyNumber("4930123")};
+    iam.optionalPart = true;
+    isup::Message rel;
+    rel.cic = 7;
+    rel.type = isup::msg::REL;
+    rel.variable = {isup::causeIndicators(16)};
+    rel.optionalPart = true;
+    isup::Message rlc;
+    rlc.cic = 7;
+    rlc.type = isup::msg::RLC;
+    rlc.optionalPart = true;
+
+    QList<bool> seen;
+    for (const isup::Message& m : {iam, rel, rlc}) {
+        const Bytes frame = msu(sio, label, isup::encode(m));
+        QVERIFY(decoder->decode(frame.data(), unsigned(frame.size())));
+        seen << decoder->filterPassed();
+    }
+    QCOMPARE(seen, verdicts);
 }
 
 QTEST_GUILESS_MAIN(TestIsupRobustness)

@@ -37,6 +37,8 @@ private slots:
     void csvCell();
     void pcapKeepsLinkTypeAndFrames();
     void pcapCutLastRecord();
+    void pcapDamagedRecord_data();
+    void pcapDamagedRecord();
     void mixRegistryOrder();
 };
 
@@ -150,6 +152,63 @@ void TstToolCommon::pcapCutLastRecord()
     const zrtool::Bytes notPcap{1, 2, 3, 4};
     QVERIFY(!zrtool::parsePcap(notPcap.data(), notPcap.size(), &error));
     QCOMPARE(error, std::string("not a pcap file: too short"));
+}
+
+void TstToolCommon::pcapDamagedRecord_data()
+{
+    // Records of 3, 4 and 2 octets: headers at 24, 43 and 63, the file 81 octets long.
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lengthAt");
+    QTest::addColumn<quint32>("length");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("damage");
+
+    QTest::newRow("whole") << 81 << 0 << 0u << 3 << "" << "";
+    QTest::newRow("last record ends on the last byte") << 81 << 63 << 2u << 3 << "" << "";
+    QTest::newRow("last record one byte short")
+        << 80 << 0 << 0u << 2 << "record 3 at offset 63 is cut short: length 2, 1 bytes left; it is left out" << "";
+    QTest::newRow("last header cut") << 70 << 0 << 0u << 2
+                                     << "record 3 at offset 63 is cut short: the file ends inside its header" << "";
+    QTest::newRow("length one past the end, more data after")
+        << 81 << 43 << 23u << 1 << "" << "record 2 at offset 43: length 23 runs past the end of the file";
+    QTest::newRow("length at 256 KiB runs past") << 81 << 43 << 262144u << 1 << ""
+                                                 << "record 2 at offset 43: length 262144 runs past the end of the file";
+    QTest::newRow("length above 256 KiB") << 81 << 43 << 262145u << 1 << ""
+                                          << "record 2 at offset 43: length 262145 is too large";
+}
+
+// Lengths that the file cannot hold: a capture cut short keeps what came before it with a
+// warning, a damaged length is named with its record and offset.
+void TstToolCommon::pcapDamagedRecord()
+{
+    QFETCH(int, size);
+    QFETCH(int, lengthAt);
+    QFETCH(quint32, length);
+    QFETCH(int, frames);
+    QFETCH(QString, warning);
+    QFETCH(QString, damage);
+
+    zrtool::Bytes image = zrtool::pcapFile(std::vector<zrtool::Bytes>{{1, 2, 3}, {4, 5, 6, 7}, {8, 9}}, 140);
+    QCOMPARE(image.size(), std::size_t(81));
+    image.resize(std::size_t(size));
+    if (lengthAt != 0) {
+        for (int i = 0; i < 4; ++i)
+            image[std::size_t(lengthAt + 8 + i)] = uint8_t(length >> (8 * i));
+    }
+    PcapFrames read;
+    QString error;
+    QVERIFY(parsePcap(QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
+                      &read, &error));
+    QCOMPARE(read.frames.size(), frames);
+    QCOMPARE(read.warning, warning);
+    QCOMPARE(read.damage, damage);
+
+    std::string plainError;
+    const auto plain = zrtool::parsePcap(image.data(), image.size(), &plainError);
+    QCOMPARE(bool(plain), damage.isEmpty());
+    if (!plain)
+        QCOMPARE(QString::fromStdString(plainError), damage);
 }
 
 void TstToolCommon::mixRegistryOrder()
