@@ -35,32 +35,6 @@ std::string format(const char* fmt, ...)
     return out;
 }
 
-void formatAppend(std::string& out, const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const std::size_t at = out.size();
-    const std::size_t room = out.capacity() - at;
-    // Written straight into the spare capacity when it fits, else after growing once.
-    out.resize(out.capacity());
-    const int n = std::vsnprintf(out.data() + at, room + 1, fmt, args);
-    va_end(args);
-    if (n < 0) {
-        out.resize(at);
-        va_end(again);
-        return;
-    }
-    if (static_cast<std::size_t>(n) > room) {
-        out.resize(at + static_cast<std::size_t>(n));
-        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, fmt, again);
-    } else {
-        out.resize(at + static_cast<std::size_t>(n));
-    }
-    va_end(again);
-}
-
 void cutText(std::string& text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)

@@ -7,8 +7,6 @@ namespace engine {
 
 // The engine's one printf-style formatter.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// The same text appended to out, in out's own storage.
-void formatAppend(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Cuts text to at most maxBytes bytes, never inside a UTF-8 sequence.
 void cutText(std::string& text, std::size_t maxBytes);
