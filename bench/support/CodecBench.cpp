@@ -74,8 +74,9 @@ bool newDecoders(const Codec::CodecInfo& filteredInfo, FilterKeys keys, QString*
 
 void decodeWithFields(Codec::Decoder& d, const QByteArray& frame)
 {
+    const long fields = codecBench().fields;
     benchmark::DoNotOptimize(d.decode(frame.constData(), unsigned(frame.size())));
-    for (long key = 0; key < codecBench().fields; ++key) {
+    for (long key = 0; key < fields; ++key) {
         QString v = d.getField(key);
         benchmark::DoNotOptimize(v);
     }
