@@ -14,7 +14,7 @@ dump=$cvt_build/tools/isupdump
 cvt_require "$corpus_tool" "$bench" "$dump"
 pcap=$cvt_work/bench.pcap
 
-"$corpus_tool" --mix bench --count "$cvt_count" --seed 1 "$pcap" >/dev/null
+cvt_corpus "$corpus_tool" bench "$pcap"
 
 cvt_time tshark_s cvt_tshark -r "$pcap" \
   -o mtp3.standard:ITU -o "isup.variant:ITU Standard" \
@@ -26,31 +26,19 @@ cvt_time dump_s "$dump" "$pcap"
 
 cvt_bench_json "$bench" "$pcap" "$cvt_work/ours.json"
 
-python3 - "$cvt_work/ours.json" "$cvt_count" "$tshark_s" "$dump_s" <<'PY'
-import json, sys
-path, count = sys.argv[1], int(sys.argv[2])
-tshark_s, dump_s = float(sys.argv[3]), float(sys.argv[4])
-benchmarks = json.load(open(path))["benchmarks"]
-def run(name):
-    return next(b for b in benchmarks if b["name"].split("/")[0] == name)
-tshark = count / tshark_s
-off = run("BM_DecodeFilterOff")["frames_per_second"]
-on = run("BM_DecodeFilterOn")["frames_per_second"]
-iam = run("BM_TypicalIamAllocations")
-rss = run("BM_ResidentSet")
-print(f"frames:                    {count}")
-print(f"tshark:                    {tshark:12.0f} frames/s ({tshark_s:.2f} s)")
-print(f"isupcodec, filter off:     {off:12.0f} frames/s")
-print(f"isupcodec, filter on:      {on:12.0f} frames/s")
-print(f"ratio (filter off/tshark): {off / tshark:12.2f}  (target >= 3)")
-print(f"ratio (filter on/tshark):  {on / tshark:12.2f}")
+cvt_report "$cvt_work/ours.json" "$cvt_count" "$tshark_s" "$dump_s" <<'PY'
+import sys
+from codec_vs_tshark import Report, line
+report = Report(sys.argv[1], int(sys.argv[2]), float(sys.argv[3]))
+dump_s = float(sys.argv[4])
+report.speeds("isupcodec", 3)
+iam = report.run("BM_TypicalIamAllocations")
 print(f"typical IAM: {iam['allocs_per_decode']:.1f} allocations and {iam['bytes_per_decode']:.0f} bytes"
       f" per decode; per getField {iam['allocs_per_getField']:.2f} allocations,"
       f" {iam['heap_blocks_per_getField']:.2f} heap blocks;"
       f" {iam['listing_lines']:.0f} listing lines, {iam['tree_entries']:.0f} tree entries,"
       f" {iam['levels']:.0f} levels, allowed {iam['allowed_allocs']:.0f}")
-print(f"RSS after 10000 frames:    {rss['rss_kb_after_10000']:.0f} kB")
-print(f"RSS after {rss['frames']:.0f} frames: {rss['rss_kb_after_all']:.0f} kB")
-print(f"isupdump CSV:              {count / dump_s:12.0f} frames/s ({dump_s:.2f} s)")
-print(f"ratio (isupdump/tshark):   {tshark_s / dump_s:12.2f}  (target >= 3)")
+report.resident_set()
+line("isupdump CSV", f"{report.count / dump_s:12.0f} frames/s ({dump_s:.2f} s)")
+line("ratio (isupdump/tshark)", f"{report.tshark_s / dump_s:12.2f}  (target >= 3)")
 PY

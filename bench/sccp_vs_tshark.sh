@@ -11,7 +11,7 @@ bench=$cvt_build/bench/sccp_decode_bench
 cvt_require "$corpus_tool" "$bench"
 pcap=$cvt_work/bench.pcap
 
-"$corpus_tool" --mix sccp-bench --count "$cvt_count" --seed 1 "$pcap" >/dev/null
+cvt_corpus "$corpus_tool" sccp-bench "$pcap"
 
 cvt_time tshark_s cvt_tshark -r "$pcap" \
   -o mtp3.standard:ITU -o mtp2.capture_contains_frame_check_sequence:FALSE \
@@ -23,29 +23,17 @@ cvt_time tshark_s cvt_tshark -r "$pcap" \
 
 cvt_bench_json "$bench" "$pcap" "$cvt_work/ours.json"
 
-python3 - "$cvt_work/ours.json" "$cvt_count" "$tshark_s" <<'PY'
-import json, sys
-path, count, tshark_s = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
-benchmarks = json.load(open(path))["benchmarks"]
-def run(name):
-    return next(b for b in benchmarks if b["name"].split("/")[0] == name)
-tshark = count / tshark_s
-off = run("BM_DecodeFilterOff")["frames_per_second"]
-on = run("BM_DecodeFilterOn")["frames_per_second"]
-begin = run("BM_TypicalBeginAllocations")
-rss = run("BM_ResidentSet")
-new = run("BM_NewDecoder")
-print(f"frames:                    {count}")
-print(f"tshark:                    {tshark:12.0f} frames/s ({tshark_s:.2f} s)")
-print(f"sccpcodec, filter off:     {off:12.0f} frames/s")
-print(f"sccpcodec, filter on:      {on:12.0f} frames/s")
-print(f"ratio (filter off/tshark): {off / tshark:12.2f}  (target >= 5)")
-print(f"ratio (filter on/tshark):  {on / tshark:12.2f}  (target >= 4)")
+cvt_report "$cvt_work/ours.json" "$cvt_count" "$tshark_s" <<'PY'
+import sys
+from codec_vs_tshark import Report, line
+report = Report(sys.argv[1], int(sys.argv[2]), float(sys.argv[3]))
+report.speeds("sccpcodec", 5, 4)
+begin = report.run("BM_TypicalBeginAllocations")
 print(f"typical MAP Begin: {begin['allocs_per_decode']:.1f} allocations and"
       f" {begin['bytes_per_decode']:.0f} bytes per decode; per getField"
       f" {begin['allocs_per_getField']:.2f} allocations,"
       f" {begin['heap_blocks_per_getField']:.2f} heap blocks")
-print(f"RSS after 10000 frames:    {rss['rss_kb_after_10000']:.0f} kB")
-print(f"RSS after {rss['frames']:.0f} frames: {rss['rss_kb_after_all']:.0f} kB")
-print(f"new decoder:               {new['real_time']:.2f} {new['time_unit']}  (target <= 25 ms)")
+report.resident_set()
+new = report.run("BM_NewDecoder")
+line("new decoder", f"{new['real_time']:.2f} {new['time_unit']}  (target <= 25 ms)")
 PY

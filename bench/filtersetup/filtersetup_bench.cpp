@@ -4,8 +4,8 @@
 
 #include "Config.h"
 #include "FilterConfImpl.h"
+#include "QuietDialogs.h"
 #include "ResidentSet.h"
-#include "UiDialogs.h"
 #include "filterconfigio.h"
 
 #include <QApplication>
@@ -25,17 +25,6 @@ bool smallRun()
     return qgetenv("ZR_BENCH_SMALL") == "1";
 }
 
-class QuietDialogs : public UiDialogs {
-public:
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    int message(QWidget*, QMessageBox::Icon, const QString&, const QString&, const QStringList&, int,
-                int escapeButton) override
-    {
-        return escapeButton;
-    }
-};
-
 // A private store with the fake codecs' paths and four groups.
 struct Environment {
     Environment()
@@ -53,11 +42,9 @@ struct Environment {
             zr.writeEntry("codec", codecs[i]);
         }
         zr.sync();
-        UiDialogs::install(&dialogs);
     }
-    ~Environment() { UiDialogs::install(nullptr); }
     QTemporaryDir home;
-    QuietDialogs dialogs;
+    zrbench::QuietDialogs dialogs;
 };
 
 Environment& environment()

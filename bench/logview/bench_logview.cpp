@@ -93,6 +93,26 @@ struct RestoreSize {
     ~RestoreSize() { QFile(Logs::instance().big()).resize(Logs::instance().bigSize()); }
 };
 
+// Appends TailEntries entries to the big log, outside the timed part of an iteration.
+class TailWriter {
+public:
+    TailWriter() : m_tail(makeEntries(0, TailEntries)), m_file(Logs::instance().big())
+    {
+        m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    void append(benchmark::State& state)
+    {
+        state.PauseTiming();
+        m_file.write(m_tail);
+        m_file.flush();
+        state.ResumeTiming();
+    }
+
+private:
+    const QByteArray m_tail;
+    QFile m_file;
+};
+
 void setLabel(benchmark::State& state)
 {
     state.SetLabel(std::to_string(Logs::instance().lines()) + " lines");
@@ -147,14 +167,9 @@ void BM_LogTail(benchmark::State& state)
     LogFile log(Logs::instance().big());
     log.openForReader();
     int count = log.getCountLine();
-    const QByteArray tail = makeEntries(0, TailEntries);
-    QFile f(Logs::instance().big());
-    f.open(QIODevice::WriteOnly | QIODevice::Append);
+    TailWriter tail;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.write(tail);
-        f.flush();
-        state.ResumeTiming();
+        tail.append(state);
         const int now = log.getCountLine();
         if (now != count + TailEntries)
             state.SkipWithError("tail not counted");
@@ -235,14 +250,9 @@ void BM_ViewerAppend(benchmark::State& state)
     w->refreshView();
     w->tableLog->scrollToBottom();
     QCoreApplication::processEvents();
-    const QByteArray tail = makeEntries(0, TailEntries);
-    QFile f(Logs::instance().big());
-    f.open(QIODevice::WriteOnly | QIODevice::Append);
+    TailWriter tail;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.write(tail);
-        f.flush();
-        state.ResumeTiming();
+        tail.append(state);
         w->refreshView();
         QCoreApplication::processEvents();
     }

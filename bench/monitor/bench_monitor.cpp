@@ -11,9 +11,9 @@
 #include "IListView.h"
 #include "MDecoder.h"
 #include "MMFile.h"
-#include "MonDialogs.h"
 #include "MonFilter.h"
 #include "MonImpl.h"
+#include "QuietDialogs.h"
 #include "TraceFixture.h"
 #include "../packetlist/BenchTraces.h"
 
@@ -53,18 +53,6 @@ unsigned medium()
     return small() ? 10000 : 1000000;
 }
 
-// Answers every box and dialog with its escape button or a cancel.
-class QuietDialogs : public MonDialogs {
-public:
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    int message(QWidget*, QMessageBox::Icon, const QString&, const QString&, const QStringList&, int,
-                int escapeButton) override
-    {
-        return escapeButton;
-    }
-};
-
 // Stores in a private folder; the test codec on links 0 to 2; messages 1 and 2 pass
 // the filter (two of every three packets).
 struct Environment {
@@ -79,11 +67,9 @@ struct Environment {
             zr.writeEntry("messages", "1,2");
         }
         zr.sync();
-        MonDialogs::install(&dialogs);
     }
-    ~Environment() { MonDialogs::install(nullptr); }
     QTemporaryDir home;
-    QuietDialogs dialogs;
+    zrbench::QuietDialogs dialogs;
 };
 
 Environment& environment()

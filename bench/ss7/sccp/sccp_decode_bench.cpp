@@ -8,126 +8,39 @@
 //
 // Without --corpus (and under ZR_BENCH_SMALL=1) it decodes a small built-in corpus.
 
-#include "AllocCounter.h"
-#include "Decoder.h"
-#include "DumpTool.h"
-#include "PcapReader.h"
-#include "ResidentSet.h"
+#include "CodecBench.h"
 #include "sccpframes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
-constexpr uint32_t kSmallCorpus = 2000;
-constexpr size_t kRssWarmup = 10000;
-
-struct Bench {
-    std::vector<QByteArray> frames;
-    const Codec::CodecInfo* info = nullptr;
-    std::unique_ptr<Codec::Decoder> plain;
-    std::unique_ptr<Codec::Decoder> filtered;
-};
-
-Bench& bench()
-{
-    static Bench b;
-    return b;
-}
-
-void decodeWithFields(Codec::Decoder& d, const QByteArray& frame)
-{
-    benchmark::DoNotOptimize(d.decode(frame.constData(), unsigned(frame.size())));
-    for (long key = 0; key < 10; ++key) {
-        QString v = d.getField(key);
-        benchmark::DoNotOptimize(v);
-    }
-}
-
-void decodeCorpus(benchmark::State& state, Codec::Decoder& d)
-{
-    const std::vector<QByteArray>& frames = bench().frames;
-    for (auto _ : state) {
-        for (const QByteArray& f : frames)
-            decodeWithFields(d, f);
-    }
-    const double n = double(state.iterations()) * double(frames.size());
-    state.SetItemsProcessed(int64_t(n));
-    state.counters["frames_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-}
-
 void BM_DecodeFilterOff(benchmark::State& state)
 {
-    decodeCorpus(state, *bench().plain);
+    zrbench::decodeCorpus(state, *zrbench::codecBench().plain);
 }
 BENCHMARK(BM_DecodeFilterOff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeFilterOn(benchmark::State& state)
 {
-    decodeCorpus(state, *bench().filtered);
+    zrbench::decodeCorpus(state, *zrbench::codecBench().filtered);
 }
 BENCHMARK(BM_DecodeFilterOn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A MAP Begin with GT addresses, an AARQ and an updateLocation invoke.
 void BM_TypicalBeginAllocations(benchmark::State& state)
 {
-    Codec::Decoder& d = *bench().plain;
-    const ss7frames::Bytes begin = ss7frames::sccp::typicalBegin();
-    uint64_t decodeAllocs = 0;
-    uint64_t decodeBytes = 0;
-    uint64_t fieldAllocs = 0;
-    uint64_t fieldBlocks = 0;
-    for (auto _ : state) {
-        zrbench::startCounting();
-        const bool ok = d.decode(begin.data(), unsigned(begin.size()));
-        const zrbench::AllocCount decoded = zrbench::stopCounting();
-        benchmark::DoNotOptimize(ok);
-        decodeAllocs += decoded.allocations;
-        decodeBytes += decoded.bytes;
-        for (long key = 0; key < 10; ++key) {
-            zrbench::startCounting();
-            QString v = d.getField(key);
-            const zrbench::AllocCount field = zrbench::stopCounting();
-            benchmark::DoNotOptimize(v);
-            fieldAllocs += field.allocations;
-            fieldBlocks += field.heapBlocks;
-        }
-    }
-    const double iterations = double(state.iterations());
-    state.counters["allocs_per_decode"] = double(decodeAllocs) / iterations;
-    state.counters["bytes_per_decode"] = double(decodeBytes) / iterations;
-    state.counters["allocs_per_getField"] = double(fieldAllocs) / iterations / 10.0;
-    // At most 1: the returned text's data.
-    state.counters["heap_blocks_per_getField"] = double(fieldBlocks) / iterations / 10.0;
+    zrbench::countAllocations(state, *zrbench::codecBench().plain, ss7frames::sccp::typicalBegin());
 }
 BENCHMARK(BM_TypicalBeginAllocations);
 
 void BM_ResidentSet(benchmark::State& state)
 {
-    const std::vector<QByteArray>& frames = bench().frames;
-    Codec::Decoder& d = *bench().filtered;
-    const size_t total = std::max<size_t>(frames.size(), 2 * kRssWarmup);
-    long after10k = 0;
-    long afterAll = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < total; ++i) {
-            decodeWithFields(d, frames[i % frames.size()]);
-            if (i + 1 == kRssWarmup)
-                after10k = zrbench::residentSetKb();
-        }
-        afterAll = zrbench::residentSetKb();
-    }
-    state.counters["frames"] = double(total);
-    state.counters["rss_kb_after_10000"] = double(after10k);
-    state.counters["rss_kb_after_all"] = double(afterAll);
+    zrbench::residentSet(state);
 }
 BENCHMARK(BM_ResidentSet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -135,76 +48,30 @@ BENCHMARK(BM_ResidentSet)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_NewDecoder(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::unique_ptr<Codec::Decoder> d(bench().info->newDecoder());
+        std::unique_ptr<Codec::Decoder> d(zrbench::codecBench().info->newDecoder());
         benchmark::DoNotOptimize(d->isReady());
     }
 }
 BENCHMARK(BM_NewDecoder)->Unit(benchmark::kMillisecond);
 
-bool setUp(const QString& corpus)
+bool setUp(const QString& corpus, QString* error)
 {
-    Bench& b = bench();
-    QString error;
-    if (corpus.isEmpty()) {
-        for (const ss7frames::NamedFrame& f : ss7frames::sccp::benchMix(kSmallCorpus, 1))
-            b.frames.emplace_back(reinterpret_cast<const char*>(f.bytes.data()),
-                                  qsizetype(f.bytes.size()));
-    } else {
-        PcapFrames pcap;
-        if (!readPcap(corpus, &pcap, &error)) {
-            std::fprintf(stderr, "sccp_decode_bench: %s\n", qPrintable(error));
-            return false;
-        }
-        b.frames.assign(pcap.frames.begin(), pcap.frames.end());
-    }
-    if (b.frames.empty()) {
-        std::fprintf(stderr, "sccp_decode_bench: no frames\n");
-        return false;
-    }
-    b.info = zrtool::findCodec(QStringLiteral(ZR_CODEC_DIR), QStringLiteral("SS7/TCAP"), &error);
-    if (b.info) {
-        b.plain = zrtool::newReadyDecoder(*b.info, &error);
-        if (b.plain)
-            b.filtered = zrtool::newReadyDecoder(*b.info, &error);
-    }
-    if (!b.filtered || !b.filtered->filter()) {
-        std::fprintf(stderr, "sccp_decode_bench: %s\n",
-                     qPrintable(error.isEmpty() ? QStringLiteral("no filter") : error));
-        return false;
-    }
-    Codec::Decoder::Filter* filter = b.filtered->filter();
-    filter->enabled = true;
-    const char* const keys[][2] = {
-        {"ni", "2"}, {"opc", "20?,100"}, {"dpc", "*"}, {"swap_pc", "1"},
-        {"messages", "1,2,4,5,6,9,17"}, {"show_unknown_messages", "1"},
-        {"tcap_messages", "0,1,2,3"}, {"show_unknown_tcap_messages", "1"}, {"skip_fisu", "1"},
-    };
-    for (const auto& kv : keys)
-        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
-    return true;
+    zrbench::CodecBench& b = zrbench::codecBench();
+    b.fields = 10;
+    const auto mix = [](const zrtool::MixOptions& o) { return ss7frames::sccp::benchMix(o.count, o.seed); };
+    return zrbench::loadCorpus(corpus, mix, error) &&
+           zrbench::findInstalledCodec(QStringLiteral("SS7/TCAP"), error) &&
+           zrbench::newDecoders(*b.info,
+                                {{"ni", "2"}, {"opc", "20?,100"}, {"dpc", "*"}, {"swap_pc", "1"},
+                                 {"messages", "1,2,4,5,6,9,17"}, {"show_unknown_messages", "1"},
+                                 {"tcap_messages", "0,1,2,3"}, {"show_unknown_tcap_messages", "1"},
+                                 {"skip_fisu", "1"}},
+                                error);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QString corpus;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
-            corpus = QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        args.push_back(argv[i]);
-    }
-    const char* small = std::getenv("ZR_BENCH_SMALL");
-    if (small && std::strcmp(small, "1") == 0)
-        corpus.clear();
-    if (!setUp(corpus))
-        return 1;
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zrbench::runCodecBench(argc, argv, "sccp_decode_bench", setUp);
 }
