@@ -63,6 +63,22 @@ std::vector<std::string> Decoded::fullLines() const
     return out;
 }
 
+std::string Decoded::hostListing() const
+{
+    std::string text;
+    for (const engine::LevelMessage* l = level.get(); l; l = l->next()) {
+        text += "Layer: ";
+        for (const engine::TString* s = l->list(engine::LevelMessage::Full); s; s = s->getNext()) {
+            if (!s->hasText())
+                continue;
+            if (const char* line = s->getText())
+                text += line;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> Decoded::markedLines() const
 {
     std::vector<std::string> out;

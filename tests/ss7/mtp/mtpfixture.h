@@ -44,6 +44,9 @@ public:
     // Every line of the full lists of every level; marked lines start with "!".
     std::vector<std::string> fullLines() const;
     std::vector<std::string> markedLines() const;
+    // The chain as a decoder's getAllAsText gives it: "Layer: " before each level, then
+    // each line of its full list that has text, ended by a newline.
+    std::string hostListing() const;
     int levelCount() const;
 
     std::unique_ptr<engine::TSummaryRow> row;
