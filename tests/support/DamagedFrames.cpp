@@ -43,6 +43,21 @@ HostView hostCalls(Codec::Decoder& decoder, const Octets& frame, long fields, co
     return view;
 }
 
+QString brokenAgainst(Codec::Decoder& decoder, const Octets& frame, long fields, const QString& subsystem,
+                      const Reference& reference)
+{
+    try {
+        const HostView seen = hostCalls(decoder, frame, fields, subsystem);
+        if (reference.listing && seen.listing != *reference.listing)
+            return QStringLiteral("the listing differs from the root's");
+        if (seen.decoded && !reference.clean)
+            return QStringLiteral("decode() true for a frame the root marks");
+    } catch (...) {
+        return QStringLiteral("an exception left the decoder");
+    }
+    return QString();
+}
+
 void logBroken(const std::string& name, const Octets& frame, const QString& why, int failures)
 {
     if (failures > 20)

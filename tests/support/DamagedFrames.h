@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ struct HostView {
     QString listing;
 };
 HostView hostCalls(Codec::Decoder& decoder, const Octets& frame, long fields, const QString& subsystem);
+
+// What a reference decode (a protocol root over the same descriptions) found of a frame:
+// clean when it marked nothing, and its listing in getAllAsText's form where it has one.
+struct Reference {
+    bool clean = false;
+    std::optional<QString> listing;
+};
+
+// hostCalls on the frame held to the reference: no exception leaves the decoder, decode()
+// is false where the reference is not clean, and the listing equals the reference's.
+// Why a rule is broken, or a null string.
+QString brokenAgainst(Codec::Decoder& decoder, const Octets& frame, long fields, const QString& subsystem,
+                      const Reference& reference);
 
 // Logs a broken copy (frame name, octets in hex, why) while failures is at most 20.
 void logBroken(const std::string& name, const Octets& frame, const QString& why, int failures);

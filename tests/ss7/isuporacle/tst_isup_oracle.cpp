@@ -278,8 +278,7 @@ void TestIsupOracle::encodedIamReadsBackInTshark()
     // An IAM decoded into a tree by a CCS7 root, encoded again behind an MTP head.
     ss7::CCS7 root;
     try {
-        mtptest::loadMtp(root);
-        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+        mtptest::loadIsup(root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }

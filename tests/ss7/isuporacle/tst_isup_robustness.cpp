@@ -17,7 +17,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 #include <random>
 
 using namespace ss7frames;
@@ -59,8 +58,7 @@ void TestIsupRobustness::initTestCase()
     QCOMPARE(filter->getFields().size(), keys.size());
 
     try {
-        mtptest::loadMtp(m_root);
-        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &m_root, 0, nullptr);
+        mtptest::loadIsup(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }
@@ -68,25 +66,13 @@ void TestIsupRobustness::initTestCase()
 
 QString TestIsupRobustness::broken(const Bytes& frame)
 {
-    bool reference = false;
-    std::optional<QString> listing;
+    zrtest::Reference reference;
     try {
         const mtptest::Decoded decoded = mtptest::decode(m_root, frame);
-        reference = !decoded.marked();
-        listing = QString::fromUtf8(decoded.hostListing());
+        reference = {!decoded.marked(), QString::fromUtf8(decoded.hostListing())};
     } catch (const engine::TError&) {
-        reference = false;
     }
-    try {
-        const zrtest::HostView seen = zrtest::hostCalls(*m_decoder, frame, 10, QStringLiteral("ISUP"));
-        if (listing && seen.listing != *listing)
-            return QStringLiteral("the listing differs from the root's");
-        if (seen.decoded && !reference)
-            return QStringLiteral("decode() true for a frame the root marks");
-    } catch (...) {
-        return QStringLiteral("an exception left the decoder");
-    }
-    return QString();
+    return zrtest::brokenAgainst(*m_decoder, frame, 10, QStringLiteral("ISUP"), reference);
 }
 
 void TestIsupRobustness::damagedFrames_data()

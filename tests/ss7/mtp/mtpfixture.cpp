@@ -19,6 +19,19 @@ void loadMtp(ss7::CCS7& root)
     engine::LoadDB((descriptionDir() + "mtp3.db").c_str(), &root, 0, nullptr);
 }
 
+void loadIsup(ss7::CCS7& root)
+{
+    loadMtp(root);
+    engine::LoadDB((descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+}
+
+void loadSccp(ss7::CCS7& root)
+{
+    loadMtp(root);
+    for (const char* file : {"sccp.db", "tcap.db", "map.db"})
+        engine::LoadDB((descriptionDir() + file).c_str(), &root, 0, nullptr);
+}
+
 Decoded::Decoded() = default;
 Decoded::~Decoded() = default;
 Decoded::Decoded(Decoded&&) noexcept = default;

@@ -27,6 +27,10 @@ namespace mtptest {
 std::string descriptionDir();
 // Loads mtp2.db and mtp3.db (with snm.db and snt.db); throws TError.
 void loadMtp(ss7::CCS7& root);
+// Loads loadMtp's descriptions, then isup.db; throws TError.
+void loadIsup(ss7::CCS7& root);
+// Loads loadMtp's descriptions, then sccp.db, tcap.db and map.db; throws TError.
+void loadSccp(ss7::CCS7& root);
 
 class Decoded {
 public:

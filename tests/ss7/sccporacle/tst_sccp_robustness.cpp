@@ -16,7 +16,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 #include <random>
 
 using namespace ss7frames;
@@ -50,8 +49,7 @@ void TestSccpRobustness::initTestCase()
         QVERIFY2(filter->setField(kv.first, kv.second), qPrintable(kv.first));
     QCOMPARE(filter->getFields().size(), keys.size());
     try {
-        for (const char* file : {"mtp2.db", "mtp3.db", "sccp.db", "tcap.db", "map.db"})
-            engine::LoadDB((mtptest::descriptionDir() + file).c_str(), &m_root, 0, nullptr);
+        mtptest::loadSccp(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }
@@ -59,25 +57,13 @@ void TestSccpRobustness::initTestCase()
 
 QString TestSccpRobustness::broken(const Bytes& frame)
 {
-    bool reference = false;
-    std::optional<QString> listing;
+    zrtest::Reference reference;
     try {
         const mtptest::Decoded decoded = mtptest::decode(m_root, frame);
-        reference = !decoded.marked();
-        listing = QString::fromUtf8(decoded.hostListing());
+        reference = {!decoded.marked(), QString::fromUtf8(decoded.hostListing())};
     } catch (const engine::TError&) {
-        reference = false;
     }
-    try {
-        const zrtest::HostView seen = zrtest::hostCalls(*m_decoder, frame, 10, QStringLiteral("MAP"));
-        if (listing && seen.listing != *listing)
-            return QStringLiteral("the listing differs from the root's");
-        if (seen.decoded && !reference)
-            return QStringLiteral("decode() true for a frame the root marks");
-    } catch (...) {
-        return QStringLiteral("an exception left the decoder");
-    }
-    return QString();
+    return zrtest::brokenAgainst(*m_decoder, frame, 10, QStringLiteral("MAP"), reference);
 }
 
 void TestSccpRobustness::damagedFrames_data()
