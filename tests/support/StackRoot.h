@@ -1,9 +1,12 @@
 #pragma once
-// A codec stack's protocol root holding named descriptions, and octets from hex text,
-// for the codecs' stack test fixtures. Header only (zrtest_stackroot).
+// A codec stack's protocol root holding named descriptions, one decode by such a root,
+// and octets from hex text, for the codecs' stack tests. Header only (zrtest_stackroot).
 
 #include "db/loaddb.h"
 #include "error.h"
+#include "layer.h"
+#include "listing.h"
+#include "stack.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zrtest {
@@ -32,6 +36,24 @@ std::unique_ptr<Root> rootWith(const QStringList& names, PathOf&& pathOf)
     }
     return root;
 }
+
+// One decode of frame by root: the level chain from top, the output tree, the remarks,
+// the layer tree and Decode's result. Decode's exceptions pass.
+struct StackDecode {
+    engine::TSummaryRow row;
+    engine::LevelMessage top{&row};
+    engine::CTree* tree = nullptr;
+    std::unique_ptr<engine::TLayerNode> layers;
+    std::string remark;
+    int32_t result = 0;
+
+    StackDecode(engine::TProtocolStack& root, const std::vector<uint8_t>& frame)
+    {
+        engine::TLayerNode* l = nullptr;
+        result = root.Decode(frame.data(), int32_t(frame.size()), &top, &tree, &remark, &l);
+        layers.reset(l);
+    }
+};
 
 // Octets of a hex text; blanks are ignored.
 inline std::vector<uint8_t> hexOctets(const char* hex)
