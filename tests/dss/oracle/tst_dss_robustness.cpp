@@ -7,6 +7,7 @@
 #include "DamagedFrames.h"
 #include "Decoder.h"
 #include "InstalledDecoder.h"
+#include "StackRoot.h"
 #include "VariantTuning.h"
 
 #include "dss.h"
@@ -72,17 +73,11 @@ void TstDssRobustness::damagedFrames()
     QVERIFY(root);
     // True when the root decodes the frame without a marked level.
     const auto clean = [&](const f::Bytes& frame) {
-        engine::TSummaryRow row;
-        engine::LevelMessage top(&row);
-        engine::CTree* tree = nullptr;
-        engine::TLayerNode* layers = nullptr;
         try {
-            root->Decode(frame.data(), int32_t(frame.size()), &top, &tree, nullptr, &layers);
+            return !zrtest::StackDecode(*root, frame).top.isMarked();
         } catch (...) {
             return false;
         }
-        std::unique_ptr<engine::TLayerNode> own(layers);
-        return !top.isMarked();
     };
     std::mt19937 rng(20270103);
     // One flip, two in every third copy.
