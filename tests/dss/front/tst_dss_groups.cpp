@@ -3,14 +3,12 @@
 
 #include "frontfixture.h"
 
-#include "CodecCollection.h"
 #include "CodecGroup.h"
-#include "Config.h"
+#include "GroupStore.h"
 #include "DebugCapture.h"
 #include "Decoder.h"
 #include "Dss1CodecInfo.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -22,7 +20,7 @@ using dssframes::operator+;
 
 namespace {
 
-using Keys = QList<std::pair<QString, QString>>;
+using Keys = zrtest::GroupStore::Keys;
 
 const QStringList Dss1FilterKeys = {"tei", "cic", "cgpn", "cdpn", "messages", "cv", "show_unknown_cv"};
 
@@ -43,60 +41,33 @@ private slots:
     void abisVariantPassesEverything();
 
 private:
-    std::unique_ptr<CodecGroup> group(const Keys& keys, const QString& specs = QString(""));
-    bool passes(const QByteArray& frame);
+    bool passes(const QByteArray& frame) { return zrtest::filterPasses(m_group->decoder(0), frame); }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Codec::SubsystemCollection> m_subsystems;
     std::unique_ptr<Codec::Dss1CodecInfo> m_info;
-    std::unique_ptr<Codec::CodecCollection> m_codecs;
+    zrtest::GroupStore m_store{0, QStringLiteral("D channel"), QStringLiteral("DSS1/PRI")};
     std::unique_ptr<CodecGroup> m_group;
 };
 
 void TstDssGroups::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(m_store.useHome());
     m_subsystems = collection();
     m_info = std::make_unique<Codec::Dss1CodecInfo>(m_subsystems.get());
     QVERIFY(m_info->isValid());
-    m_codecs = std::make_unique<Codec::CodecCollection>();
-    QVERIFY(m_codecs->add(m_info.get()));
-    Codec::CollectionRegister::collection = m_codecs.get();
+    QVERIFY(m_store.registerCodec(m_info.get()));
 }
 
 void TstDssGroups::cleanupTestCase()
 {
     m_group.reset();
-    Codec::CollectionRegister::collection = nullptr;
+    m_store.unregister();
 }
 
 void TstDssGroups::init()
 {
     m_group.reset();
-    QFile::remove(m_home.filePath("zr/zr.conf"));
-}
-
-std::unique_ptr<CodecGroup> TstDssGroups::group(const Keys& keys, const QString& specs)
-{
-    Config config(QStringLiteral("zr"), Config::User);
-    config.setGroup(QStringLiteral("group0"));
-    config.writeEntry(QStringLiteral("name"), QStringLiteral("D channel"));
-    config.writeEntry(QStringLiteral("links"), QStringList{"0"});
-    config.writeEntry(QStringLiteral("codec"), QStringLiteral("DSS1/PRI"));
-    config.writeEntry(QStringLiteral("use_filter"), QStringLiteral("1"));
-    config.writeEntry(QStringLiteral("specs"), specs);
-    for (const auto& [key, value] : keys)
-        config.writeEntry(key, value);
-    config.sync();
-    return std::make_unique<CodecGroup>(config, true);
-}
-
-bool TstDssGroups::passes(const QByteArray& frame)
-{
-    Codec::Decoder* d = m_group->decoder(0);
-    d->decode(frame.constData(), static_cast<unsigned>(frame.size()));
-    return d->filterPassed();
+    m_store.clear();
 }
 
 void TstDssGroups::emptyKeysPassACall()
@@ -104,7 +75,7 @@ void TstDssGroups::emptyKeysPassACall()
     Keys keys;
     for (const QString& key : Dss1FilterKeys)
         keys << std::pair{key, QString("")};
-    m_group = group(keys);
+    m_group = m_store.group(keys);
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d);
     QVERIFY(d->filter()->enabled);
@@ -116,7 +87,7 @@ void TstDssGroups::emptyKeysPassACall()
 
 void TstDssGroups::teiFilter()
 {
-    m_group = group({{"tei", "5"}});
+    m_group = m_store.group({{"tei", "5"}});
     QCOMPARE(m_group->decoder(0)->filter()->getField("tei"), QStringLiteral("5"));
     QVERIFY(!passes(bytes(f::sFrame({0, 0, 5}, f::SType::RR, 1, 1))));
     QVERIFY(passes(userFrame(f::q931({1, 0, 1}, f::mt::CONNECT, {}), 5)));
@@ -125,7 +96,7 @@ void TstDssGroups::teiFilter()
 
 void TstDssGroups::specsNone()
 {
-    m_group = group({}, QStringLiteral("None|None"));
+    m_group = m_store.group({}, QStringLiteral("None|None"));
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d && d->isReady());
     QCOMPARE(d->codecInfo()->getSpec("DSS1_L3/PRI")->title(), QStringLiteral("DSS1"));
@@ -137,7 +108,7 @@ void TstDssGroups::specsNone()
 void TstDssGroups::skipFisuIsNotApplied()
 {
     DebugCapture capture;
-    m_group = group({{"skip_fisu", "1"}});
+    m_group = m_store.group({{"skip_fisu", "1"}});
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d);
     QVERIFY(d->filter()->getField("skip_fisu").isNull());
@@ -147,7 +118,7 @@ void TstDssGroups::skipFisuIsNotApplied()
 
 void TstDssGroups::abisVariantPassesEverything()
 {
-    m_group = group({{"tei", "9"}, {"cdpn", "1"}}, QStringLiteral("None|GSM A-bis"));
+    m_group = m_store.group({{"tei", "9"}, {"cdpn", "1"}}, QStringLiteral("None|GSM A-bis"));
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d && d->isReady());
     QCOMPARE(d->codecInfo()->getSpec("DSS1_L3/PRI")->title(), QStringLiteral("GSM A-bis"));

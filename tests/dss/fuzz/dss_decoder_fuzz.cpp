@@ -5,6 +5,7 @@
 
 #include "Dss1CodecInfo.h"
 
+#include "DecoderFuzz.h"
 #include "Decoder.h"
 #include "Subsystem.h"
 #include "Variant.h"
@@ -13,8 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef ZR_DSS_DESCRIPTIONS
@@ -54,23 +53,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz.infos[0] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.dss1);
     fuzz.infos[1] = std::make_unique<Codec::Edss1CodecInfo>(&fuzz.edss1);
     fuzz.infos[2] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.abis);
-    const char* const keys[][2] = {
+    const zrfuzz::Keys keys{
         {"tei", "0"}, {"cic", "3"}, {"cgpn", "5*,?"}, {"cdpn", "12*,*#"}, {"messages", "1,2,5,7,69,77,90"},
         {"cv", "16,17,31"}, {"show_unknown_cv", "1"},
     };
     for (std::size_t i = 0; i < fuzz.infos.size(); ++i) {
         for (const QString& s : fuzz.infos[i]->getSubsystems())
             fuzz.infos[i]->setSpecNone(s, true);
-        fuzz.decoders[i].reset(fuzz.infos[i]->newDecoder());
-        Codec::Decoder* d = fuzz.decoders[i].get();
-        if (!d || !d->isReady() || !d->filter()) {
-            std::fprintf(stderr, "dss_decoder_fuzz: decoder not ready: %s\n",
-                         d ? qPrintable(d->errorMessage()) : "no decoder");
-            std::abort();
-        }
-        d->filter()->enabled = true;
-        for (const auto& kv : keys)
-            d->filter()->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+        fuzz.decoders[i] = zrfuzz::filteredDecoder(*fuzz.infos[i], keys, "dss_decoder_fuzz");
     }
     g_fuzz = &fuzz;
     return 0;
@@ -80,16 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return -1;
-    for (std::size_t i = 0; i < g_fuzz->decoders.size(); ++i) {
-        Codec::Decoder& d = *g_fuzz->decoders[i];
-        d.decode(data, static_cast<unsigned>(size));
-        for (long key = -1; key <= 8; ++key)
-            (void)d.getField(key).size();
-        (void)d.getField(QStringLiteral("CdPN")).size();
-        (void)d.getAllAsText().size();
-        (void)d.getTextBySubsystem(g_fuzz->infos[i]->getSubsystems().value(1)).size();
-        (void)d.filterPassed();
-        (void)d.highlight();
-    }
+    for (std::size_t i = 0; i < g_fuzz->decoders.size(); ++i)
+        zrfuzz::hostCalls(*g_fuzz->decoders[i], data, size, 8, QStringLiteral("CdPN"),
+                          g_fuzz->infos[i]->getSubsystems().value(1));
     return 0;
 }

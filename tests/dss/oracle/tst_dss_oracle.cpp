@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "InstalledDecoder.h"
 #include "ListingText.h"
+#include "OracleMismatch.h"
 #include "PcapFile.h"
 #include "TsharkRunner.h"
 #include "VariantTuning.h"
@@ -31,7 +32,6 @@ using dssframes::operator+;
 
 namespace {
 
-constexpr uint32_t kExpertError = 0x00800000; // tshark's PI_ERROR severity
 constexpr long kSingleOctet = 0x80;
 
 enum Key { KType = 1, KTei = 2, KCic = 3, KInfo = 4, KCgpn = 5, KCdpn = 6, KCv = 7 };
@@ -131,13 +131,6 @@ QString decimalList(const QString& list)
     return out.join(',');
 }
 
-struct Mismatch {
-    int frame;
-    QString name;
-    QString field;
-    QString ours;
-    QString theirs;
-};
 
 } // namespace
 
@@ -219,7 +212,7 @@ void TstDssOracle::fieldsAgreeWithTshark()
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         codeByName.insert(it.value(), it.key());
 
-    QList<Mismatch> mismatches;
+    QList<OracleMismatch> mismatches;
     int comparisons = 0;
     for (std::size_t i = 0; i < corpus.size(); ++i) {
         const f::NamedFrame& fr = corpus[i];
@@ -236,11 +229,7 @@ void TstDssOracle::fieldsAgreeWithTshark()
         };
         const bool ok = d->decode(fr.bytes.data(), unsigned(fr.bytes.size()));
         const QString listing = d->getAllAsText();
-        bool clean = row.at(Malformed).isEmpty();
-        for (const QString& s : row.at(Severity).split(',', Qt::SkipEmptyParts))
-            if (number(s) >= long(kExpertError))
-                clean = false;
-        if (clean && !name.startsWith("fault"))
+        if (tsharkClean(row.at(Malformed), row.at(Severity)) && !name.startsWith("fault"))
             check("decode()", ok ? "true" : "false", "clean", ok);
 
         checkNumber("SAPI", listingNumber(listing, "SAPI"), Sapi);
@@ -301,12 +290,7 @@ void TstDssOracle::fieldsAgreeWithTshark()
             checkNumber("OML TS", listingNumber(listing, "Time slot number"), OmlTs);
         }
     }
-    if (!mismatches.isEmpty()) {
-        qInfo("%-6s %-44s %-16s %-20s %s", "frame", "name", "field", "ours", "tshark");
-        for (const Mismatch& m : mismatches)
-            qInfo("%-6d %-44s %-16s %-20s %s", m.frame, qPrintable(m.name.left(44)), qPrintable(m.field),
-                  qPrintable(m.ours), qPrintable(m.theirs));
-    }
+    printMismatches(mismatches, {44, 16, 20});
     qInfo("%zu frames, %d values compared, %lld mismatches", corpus.size(), comparisons,
           qlonglong(mismatches.size()));
     QCOMPARE(mismatches.size(), 0);

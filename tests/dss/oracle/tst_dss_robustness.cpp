@@ -4,8 +4,10 @@
 // a frame that a DSS root with the same descriptions marks (or throws on) must decode as
 // false.
 
+#include "DamagedFrames.h"
 #include "Decoder.h"
 #include "InstalledDecoder.h"
+#include "StackRoot.h"
 #include "VariantTuning.h"
 
 #include "dss.h"
@@ -71,67 +73,30 @@ void TstDssRobustness::damagedFrames()
     QVERIFY(root);
     // True when the root decodes the frame without a marked level.
     const auto clean = [&](const f::Bytes& frame) {
-        engine::TSummaryRow row;
-        engine::LevelMessage top(&row);
-        engine::CTree* tree = nullptr;
-        engine::TLayerNode* layers = nullptr;
         try {
-            root->Decode(frame.data(), int32_t(frame.size()), &top, &tree, nullptr, &layers);
+            return !zrtest::StackDecode(*root, frame).top.isMarked();
         } catch (...) {
             return false;
         }
-        std::unique_ptr<engine::TLayerNode> own(layers);
-        return !top.isMarked();
     };
     std::mt19937 rng(20270103);
-    constexpr int kFlipsPerFrame = 24;
-    int failures = 0;
-    int decoded = 0;
-    const auto run = [&](const f::Bytes& frame) {
-        static const uint8_t kEmpty = 0;
-        const void* data = frame.empty() ? &kEmpty : frame.data();
+    // One flip, two in every third copy.
+    const zrtest::Damage damage{prefixes, 24, [](int copy, std::mt19937&) { return copy % 3 == 0 ? 2u : 1u; }};
+    const QString layer3Text = tuned->getSubsystems().value(1);
+    const zrtest::DamageRun run = zrtest::runDamaged(corpus, damage, rng, [&](const f::Bytes& frame) {
         try {
-            const bool ok = d->decode(data, unsigned(frame.size()));
-            for (long key = 0; key < 8; ++key)
-                (void)d->getField(key);
-            (void)d->getAllAsText();
-            (void)d->getTextBySubsystem(tuned->getSubsystems().value(1));
-            (void)d->filterPassed();
-            ++decoded;
-            if (ok && !d->lastDecodeOk())
+            const zrtest::HostView seen = zrtest::hostCalls(*d, frame, 8, layer3Text);
+            if (seen.decoded && !d->lastDecodeOk())
                 return QStringLiteral("decode() and lastDecodeOk() differ");
-            if (ok && !clean(frame))
+            if (seen.decoded && !clean(frame))
                 return QStringLiteral("decode() true for a frame the root marks");
         } catch (...) {
             return QStringLiteral("an exception left the decoder");
         }
         return QString();
-    };
-    for (const f::NamedFrame& fr : corpus) {
-        std::vector<f::Bytes> variants;
-        if (prefixes) {
-            for (std::size_t n = 0; n <= fr.bytes.size(); ++n)
-                variants.emplace_back(fr.bytes.begin(), fr.bytes.begin() + std::ptrdiff_t(n));
-        } else {
-            for (int i = 0; i < kFlipsPerFrame && !fr.bytes.empty(); ++i) {
-                f::Bytes b = fr.bytes;
-                const std::size_t bit = rng() % (b.size() * 8);
-                b[bit / 8] ^= uint8_t(1u << (bit % 8));
-                if (i % 3 == 0) {
-                    const std::size_t more = rng() % (b.size() * 8);
-                    b[more / 8] ^= uint8_t(1u << (more % 8));
-                }
-                variants.push_back(std::move(b));
-            }
-        }
-        for (const f::Bytes& v : variants) {
-            const QString broken = run(v);
-            if (!broken.isEmpty() && ++failures <= 20)
-                qWarning("%s (%zu octets): %s", fr.name.c_str(), v.size(), qPrintable(broken));
-        }
-    }
-    qInfo("%d frames decoded", decoded);
-    QCOMPARE(failures, 0);
+    });
+    qInfo("%d frames decoded", run.decoded);
+    QCOMPARE(run.failures, 0);
 }
 
 QTEST_GUILESS_MAIN(TstDssRobustness)

@@ -1,12 +1,8 @@
 #include "dssfixture.h"
 
-#include "db/loaddb.h"
-#include "error.h"
+#include "StackRoot.h"
 #include "listing.h"
 #include "support/leveldump.h"
-
-#include <QByteArray>
-#include <QtGlobal>
 
 namespace dsstest {
 
@@ -20,22 +16,12 @@ QString descriptionPath(const QString& name)
 
 std::unique_ptr<dss::DSS> rootWith(const QStringList& names)
 {
-    auto root = std::make_unique<dss::DSS>();
-    for (const QString& n : names) {
-        try {
-            engine::LoadDB(descriptionPath(n).toUtf8().constData(), root.get(), 0, nullptr);
-        } catch (const engine::TError& e) {
-            qWarning("%s: %s / %s", qPrintable(n), e.where(), e.what());
-            return nullptr;
-        }
-    }
-    return root;
+    return zrtest::rootWith<dss::DSS>(names, descriptionPath);
 }
 
 std::vector<uint8_t> octets(const char* hex)
 {
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return std::vector<uint8_t>(b.begin(), b.end());
+    return zrtest::hexOctets(hex);
 }
 
 QStringList listing(const engine::LevelMessage* top)

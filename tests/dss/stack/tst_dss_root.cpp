@@ -12,6 +12,7 @@
 #include "tree.h"
 
 #include "dssfixture.h"
+#include "StackRoot.h"
 
 #include <QtTest>
 
@@ -31,20 +32,9 @@ using dssframes::operator+;
 namespace {
 
 // One decode with its listing, output tree and layer tree.
-struct Decoded {
-    engine::TSummaryRow row;
-    LevelMessage top{&row};
-    CTree* tree = nullptr;
-    std::unique_ptr<TLayerNode> layers;
-    int32_t result = 0;
+struct Decoded : zrtest::StackDecode {
+    using StackDecode::StackDecode;
 
-    Decoded(DSS& root, const f::Bytes& frame)
-    {
-        TLayerNode* l = nullptr;
-        std::string remark;
-        result = root.Decode(frame.data(), int32_t(frame.size()), &top, &tree, &remark, &l);
-        layers.reset(l);
-    }
     int levels() const
     {
         int n = 0;

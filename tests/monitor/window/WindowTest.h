@@ -93,4 +93,28 @@ inline void openThroughMenu(MonImpl& w, FakeDialogs& d, const QString& path)
     w.fileMenu()->openAction()->trigger();
 }
 
+// The base of a window test class: the application once, and a private home and the
+// dialogs' answers around each test function. QtTest runs these slots for the derived
+// class; one that declares its own cleanup() does that part itself.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<gui::PrivateHome> home;
+    std::unique_ptr<FakeDialogs> dialogs;
+
+private slots:
+    void initTestCase() { gui::setUpApplication(); }
+    void init()
+    {
+        home = std::make_unique<gui::PrivateHome>();
+        dialogs = std::make_unique<FakeDialogs>();
+    }
+    void cleanup()
+    {
+        dialogs.reset();
+        home.reset();
+    }
+};
+
 } // namespace win

@@ -33,22 +33,10 @@ QStringList menuTexts(const QMenu* menu)
 
 } // namespace
 
-class TestFullDecode : public QObject {
+class TestFullDecode : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { gui::setUpApplication(); }
-    void init()
-    {
-        home = std::make_unique<gui::PrivateHome>();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
-    void cleanup()
-    {
-        dialogs.reset();
-        home.reset();
-    }
-
     void dialogShowsTheSelection();
     void layerMenu();
     void sharedLayerChecksTogether();
@@ -60,10 +48,6 @@ private slots:
     void decoderUpdate();
     void floatDecode();
     void escapeCancelsTheCollection();
-
-private:
-    std::unique_ptr<gui::PrivateHome> home;
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 void TestFullDecode::dialogShowsTheSelection()

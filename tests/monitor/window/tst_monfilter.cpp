@@ -36,16 +36,10 @@ struct Outcome {
 
 } // namespace
 
-class TestMonFilter : public QObject {
+class TestMonFilter : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { gui::setUpApplication(); }
-    void init()
-    {
-        home = std::make_unique<gui::PrivateHome>();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
     void cleanup()
     {
         dialogs.reset();
@@ -90,9 +84,6 @@ private:
         const QStringList left = leftovers();
         return left.isEmpty() ? QString() : QDir::tempPath() + "/" + left.first();
     }
-
-    std::unique_ptr<gui::PrivateHome> home;
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 void TestMonFilter::threePassingPackets()

@@ -31,22 +31,10 @@ QColor colour(const QString& hex)
 
 } // namespace
 
-class TestMonSample : public QObject {
+class TestMonSample : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { gui::setUpApplication(); }
-    void init()
-    {
-        home = std::make_unique<gui::PrivateHome>();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
-    void cleanup()
-    {
-        dialogs.reset();
-        home.reset();
-    }
-
     void frameStaysAtTheTop_data();
     void frameStaysAtTheTop();
     void columnWidths_data();
@@ -92,9 +80,6 @@ private:
         entry->trigger();
         return QTest::qWaitFor([&]() { return !w.waitPanel() && w.listView() != nullptr; }, 10000);
     }
-
-    std::unique_ptr<gui::PrivateHome> home;
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 void TestMonSample::frameStaysAtTheTop_data()

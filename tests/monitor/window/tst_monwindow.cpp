@@ -26,22 +26,10 @@ const QString Invalid = QStringLiteral("Error|File:\n%1\nis invalid trace file|D
 
 } // namespace
 
-class TestMonWindow : public QObject {
+class TestMonWindow : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { gui::setUpApplication(); }
-    void init()
-    {
-        home = std::make_unique<gui::PrivateHome>();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
-    void cleanup()
-    {
-        dialogs.reset();
-        home.reset();
-    }
-
     void states_data();
     void states();
     void openShowsWaitPanelThenRows();
@@ -76,9 +64,6 @@ private:
         openThroughMenu(w, *dialogs, path);
         return QTest::qWaitFor([&]() { return !w.waitPanel() && w.listView() != nullptr; }, 3000);
     }
-
-    std::unique_ptr<gui::PrivateHome> home;
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 void TestMonWindow::states_data()

@@ -5,6 +5,7 @@
 
 #include "IsupCodecInfo.h"
 
+#include "DecoderFuzz.h"
 #include "Decoder.h"
 #include "Subsystem.h"
 #include "Variant.h"
@@ -12,8 +13,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef ZR_SS7_DESCRIPTIONS
@@ -48,23 +47,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     addSpec(fuzz.subsystems, "MTP3", "ITU-T Q.704, Q.707", "MTP3 (ITU-T Q.704)", "mtp3.db");
     addSpec(fuzz.subsystems, "ISUP", "ITU-T Q.763", "ISUP (ITU-T Q.763)", "isup.db");
     fuzz.info = std::make_unique<Codec::IsupCodecInfo>(&fuzz.subsystems);
-    fuzz.decoder.reset(fuzz.info->newDecoder());
-    if (!fuzz.decoder || !fuzz.decoder->isReady() || !fuzz.decoder->filter()) {
-        std::fprintf(stderr, "isup_decoder_fuzz: decoder not ready: %s\n",
-                     fuzz.decoder ? qPrintable(fuzz.decoder->errorMessage()) : "no decoder");
-        std::abort();
-    }
-    Codec::Decoder::Filter* filter = fuzz.decoder->filter();
-    filter->enabled = true;
     // Keys that make every filter stage run; the patterns match part of the corpus.
-    const char* const keys[][2] = {
+    fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {
         {"ni", "2,3"}, {"opc", "1*,200"}, {"dpc", "*"}, {"cic", "?,1*"}, {"swap_pc", "1"},
         {"cgpn", "49*"}, {"cdpn", "4930*,12?45"}, {"messages", "1,2,6,9,12,16,44"},
         {"show_unknown_messages", "1"}, {"skip_fisu", "1"}, {"cv", "16,17,31"},
         {"show_unknown_cv", "1"},
-    };
-    for (const auto& kv : keys)
-        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    }, "isup_decoder_fuzz");
     g_fuzz = &fuzz;
     return 0;
 }
@@ -74,14 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The monitor's frames are at most a few hundred octets; the decoder refuses longer.
     if (size > 4096)
         return -1;
-    Codec::Decoder& d = *g_fuzz->decoder;
-    d.decode(data, static_cast<unsigned>(size));
-    for (long key = -1; key <= 10; ++key)
-        (void)d.getField(key).size();
-    (void)d.getField(QStringLiteral("CgPN")).size();
-    (void)d.getAllAsText().size();
-    (void)d.getTextBySubsystem(QStringLiteral("ISUP")).size();
-    (void)d.filterPassed();
-    (void)d.highlight();
+    zrfuzz::hostCalls(*g_fuzz->decoder, data, size, 10, QStringLiteral("CgPN"), QStringLiteral("ISUP"));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "SccpCodecInfo.h"
 
+#include "DecoderFuzz.h"
 #include "Decoder.h"
 #include "Subsystem.h"
 #include "Variant.h"
@@ -12,8 +13,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef ZR_SS7_DESCRIPTIONS
@@ -48,21 +47,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     addSpec(fuzz.subsystems, "TCAP", "tcap.db");
     addSpec(fuzz.subsystems, "MAP", "map.db");
     fuzz.info = std::make_unique<Codec::SccpCodecInfo>(&fuzz.subsystems);
-    fuzz.decoder.reset(fuzz.info->newDecoder());
-    if (!fuzz.decoder || !fuzz.decoder->isReady() || !fuzz.decoder->filter()) {
-        std::fprintf(stderr, "sccp_decoder_fuzz: decoder not ready: %s\n",
-                     fuzz.decoder ? qPrintable(fuzz.decoder->errorMessage()) : "no decoder");
-        std::abort();
-    }
-    Codec::Decoder::Filter* filter = fuzz.decoder->filter();
-    filter->enabled = true;
-    const char* const keys[][2] = {
+    fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {
         {"ni", "2,3"}, {"opc", "1*,200"}, {"dpc", "*"}, {"swap_pc", "1"},
         {"messages", "1,9,10,17,18"}, {"show_unknown_messages", "1"},
         {"tcap_messages", "0,1,2,4"}, {"show_unknown_tcap_messages", "1"}, {"skip_fisu", "1"},
-    };
-    for (const auto& kv : keys)
-        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    }, "sccp_decoder_fuzz");
     g_fuzz = &fuzz;
     return 0;
 }
@@ -72,14 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The monitor's frames are at most a few hundred octets; the decoder refuses longer.
     if (size > 4096)
         return -1;
-    Codec::Decoder& d = *g_fuzz->decoder;
-    d.decode(data, static_cast<unsigned>(size));
-    for (long key = -1; key <= 10; ++key)
-        (void)d.getField(key).size();
-    (void)d.getField(QStringLiteral("Info")).size();
-    (void)d.getAllAsText().size();
-    (void)d.getTextBySubsystem(QStringLiteral("MAP")).size();
-    (void)d.filterPassed();
-    (void)d.highlight();
+    zrfuzz::hostCalls(*g_fuzz->decoder, data, size, 10, QStringLiteral("Info"), QStringLiteral("MAP"));
     return 0;
 }

@@ -3,12 +3,10 @@
 
 #include "isupfixture.h"
 
-#include "CodecCollection.h"
 #include "CodecGroup.h"
-#include "Config.h"
+#include "GroupStore.h"
 #include "IsupCodecInfo.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -18,7 +16,7 @@ using namespace isuptest;
 
 namespace {
 
-using Keys = QList<std::pair<QString, QString>>;
+using Keys = zrtest::GroupStore::Keys;
 
 const QStringList IsupFilterKeys = {"ni", "opc", "dpc", "cic", "swap_pc", "cgpn", "cdpn", "messages",
                                     "show_unknown_messages", "skip_fisu", "cv", "show_unknown_cv"};
@@ -39,63 +37,35 @@ private slots:
     void callingNumberAcrossACall();
 
 private:
-    // Writes group0 (link 0, SS7/ISUP, use_filter 1) and builds the group's decoders.
-    std::unique_ptr<CodecGroup> group(const Keys& keys, const QString& specs = QString(""));
-    bool passes(const QByteArray& frame);
+    bool passes(const QByteArray& frame) { return zrtest::filterPasses(m_group->decoder(0), frame); }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Codec::SubsystemCollection> m_subsystems;
     std::unique_ptr<Codec::IsupCodecInfo> m_info;
-    std::unique_ptr<Codec::CodecCollection> m_codecs;
+    zrtest::GroupStore m_store{0, QStringLiteral("SS7 link"), QStringLiteral("SS7/ISUP")};
     std::unique_ptr<CodecGroup> m_group;
 };
 
 void TestIsupGroups::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(m_store.useHome());
     m_subsystems = collection();
     // A later title that would not load: a group must start on the lowest one.
     addVariant(*m_subsystems, "ISUP", "ISUP-x", dataFile("isup_syntax.db"));
     m_info = std::make_unique<Codec::IsupCodecInfo>(m_subsystems.get());
     QVERIFY(m_info->isValid());
-    m_codecs = std::make_unique<Codec::CodecCollection>();
-    QVERIFY(m_codecs->add(m_info.get()));
-    Codec::CollectionRegister::collection = m_codecs.get();
+    QVERIFY(m_store.registerCodec(m_info.get()));
 }
 
 void TestIsupGroups::cleanupTestCase()
 {
     m_group.reset();
-    Codec::CollectionRegister::collection = nullptr;
+    m_store.unregister();
 }
 
 void TestIsupGroups::init()
 {
     m_group.reset();
-    QFile::remove(m_home.filePath("zr/zr.conf"));
-}
-
-std::unique_ptr<CodecGroup> TestIsupGroups::group(const Keys& keys, const QString& specs)
-{
-    Config config(QStringLiteral("zr"), Config::User);
-    config.setGroup(QStringLiteral("group0"));
-    config.writeEntry(QStringLiteral("name"), QStringLiteral("SS7 link"));
-    config.writeEntry(QStringLiteral("links"), QStringList{"0"});
-    config.writeEntry(QStringLiteral("codec"), QStringLiteral("SS7/ISUP"));
-    config.writeEntry(QStringLiteral("use_filter"), QStringLiteral("1"));
-    config.writeEntry(QStringLiteral("specs"), specs);
-    for (const auto& [key, value] : keys)
-        config.writeEntry(key, value);
-    config.sync();
-    return std::make_unique<CodecGroup>(config, true);
-}
-
-bool TestIsupGroups::passes(const QByteArray& frame)
-{
-    Codec::Decoder* d = m_group->decoder(0);
-    d->decode(frame.constData(), static_cast<unsigned>(frame.size()));
-    return d->filterPassed();
+    m_store.clear();
 }
 
 void TestIsupGroups::emptyValuesAreNotApplied()
@@ -103,7 +73,7 @@ void TestIsupGroups::emptyValuesAreNotApplied()
     Keys keys;
     for (const QString& key : IsupFilterKeys)
         keys << std::pair{key, QString("")};
-    m_group = group(keys);
+    m_group = m_store.group(keys);
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d);
     QVERIFY(d->filter()->enabled);
@@ -115,7 +85,7 @@ void TestIsupGroups::emptyValuesAreNotApplied()
 
 void TestIsupGroups::dpcFilter()
 {
-    m_group = group({{"dpc", "200"}});
+    m_group = m_store.group({{"dpc", "200"}});
     QVERIFY(m_group->decoder(0));
     QCOMPARE(m_group->decoder(0)->filter()->getField("dpc"), QStringLiteral("200"));
     QVERIFY(!passes(fisu()));
@@ -125,7 +95,7 @@ void TestIsupGroups::dpcFilter()
 
 void TestIsupGroups::specsNoneKeepsDefaults()
 {
-    m_group = group({}, QStringLiteral("None|None|None"));
+    m_group = m_store.group({}, QStringLiteral("None|None|None"));
     Codec::Decoder* d = m_group->decoder(0);
     QVERIFY(d);
     QVERIFY(d->isReady());
@@ -138,7 +108,7 @@ void TestIsupGroups::specsNoneKeepsDefaults()
 
 void TestIsupGroups::callingNumberAcrossACall()
 {
-    m_group = group({{"cgpn", "5*"}});
+    m_group = m_store.group({{"cgpn", "5*"}});
     QVERIFY(m_group->decoder(0));
     struct Step {
         QByteArray frame;

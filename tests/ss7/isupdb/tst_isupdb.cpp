@@ -104,8 +104,7 @@ private:
 void TestIsupDb::initTestCase()
 {
     try {
-        mtptest::loadMtp(m_root);
-        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &m_root, 0, nullptr);
+        mtptest::loadIsup(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QString("isup.db: %1: %2").arg(e.where(), e.what())));
     }

@@ -5,6 +5,7 @@
 #include "CodecCollection.h"
 #include "Decoder.h"
 #include "ListingText.h"
+#include "OracleMismatch.h"
 #include "TsharkRunner.h"
 #include "TsharkTables.h"
 #include "InstalledDecoder.h"
@@ -24,8 +25,6 @@
 using namespace ss7frames;
 
 namespace {
-
-constexpr uint32_t kExpertError = 0x00800000; // tshark's PI_ERROR severity
 
 // The tshark columns the test reads, in this order.
 const QStringList& tsharkFields()
@@ -72,23 +71,6 @@ bool sameDigits(const QString& ours, const QString& theirs)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-struct Mismatch {
-    int frame;
-    QString name;
-    QString field;
-    QString ours;
-    QString theirs;
-};
-
-void printTable(const QList<Mismatch>& rows)
-{
-    if (rows.isEmpty())
-        return;
-    qInfo("%-6s %-42s %-14s %-24s %s", "frame", "name", "field", "ours", "tshark");
-    for (const Mismatch& m : rows)
-        qInfo("%-6d %-42s %-14s %-24s %s", m.frame, qPrintable(m.name.left(42)),
-              qPrintable(m.field), qPrintable(m.ours), qPrintable(m.theirs));
-}
 
 } // namespace
 
@@ -141,14 +123,7 @@ std::optional<QList<bool>> TestIsupOracle::cleanInTshark(const QString& pcapPath
         if (line.isEmpty())
             continue;
         const QList<QByteArray> cells = line.split('\t');
-        bool ok = cells.value(0).isEmpty();
-        for (const QByteArray& s : cells.value(1).split(',')) {
-            bool isNumber = false;
-            const uint32_t severity = s.toUInt(&isNumber, 0);
-            if (isNumber && severity >= kExpertError)
-                ok = false;
-        }
-        clean.append(ok);
+        clean.append(tsharkClean(QString::fromUtf8(cells.value(0)), QString::fromUtf8(cells.value(1))));
     }
     return clean;
 }
@@ -179,7 +154,7 @@ void TestIsupOracle::fieldsAgreeWithTshark()
         codeByName.insert(it.value(), it.key());
     QVERIFY(!codeByName.isEmpty());
 
-    QList<Mismatch> mismatches;
+    QList<OracleMismatch> mismatches;
     int isupFrames = 0;
     int comparisons = 0;
     for (size_t i = 0; i < corpus.size(); ++i) {
@@ -245,7 +220,7 @@ void TestIsupOracle::fieldsAgreeWithTshark()
         }
     }
     QVERIFY(isupFrames >= 49);
-    printTable(mismatches);
+    printMismatches(mismatches, {42, 14, 24});
     qInfo("%zu frames, %d values compared, %lld mismatches", corpus.size(), comparisons,
           qlonglong(mismatches.size()));
     QCOMPARE(mismatches.size(), 0);
@@ -303,8 +278,7 @@ void TestIsupOracle::encodedIamReadsBackInTshark()
     // An IAM decoded into a tree by a CCS7 root, encoded again behind an MTP head.
     ss7::CCS7 root;
     try {
-        mtptest::loadMtp(root);
-        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+        mtptest::loadIsup(root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }
@@ -503,7 +477,7 @@ void TestIsupOracle::isupdumpSiAndSlsAsListed()
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.size(), qsizetype(frames.size()));
 
-    QList<Mismatch> mismatches;
+    QList<OracleMismatch> mismatches;
     int withSi = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         const QString row = QString::fromUtf8(lines[qsizetype(i)]);
@@ -524,7 +498,7 @@ void TestIsupOracle::isupdumpSiAndSlsAsListed()
         if (row.section(QLatin1Char(','), -2, -2) != listedSls)
             mismatches.append({int(i) + 1, name, "SLS", row.section(QLatin1Char(','), -2, -2), listedSls});
     }
-    printTable(mismatches);
+    printMismatches(mismatches, {42, 14, 24});
     QVERIFY(withSi > 0);
     QCOMPARE(mismatches.size(), 0);
 }

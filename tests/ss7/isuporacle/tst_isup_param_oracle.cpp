@@ -5,6 +5,7 @@
 
 #include "Decoder.h"
 #include "InstalledDecoder.h"
+#include "OracleMismatch.h"
 #include "TsharkRunner.h"
 #include "isupframes.h"
 
@@ -233,14 +234,7 @@ void TestIsupParamOracle::parametersAgreeWithTshark()
     QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QCOMPARE(rows->size(), qsizetype(corpus.size()));
 
-    struct Mismatch {
-        int frame;
-        QString name;
-        QString field;
-        QString ours;
-        QString theirs;
-    };
-    QList<Mismatch> mismatches;
+    QList<OracleMismatch> mismatches;
     int comparisons = 0;
     QSet<QString> seen;
     for (size_t i = 0; i < corpus.size(); ++i) {
@@ -266,12 +260,7 @@ void TestIsupParamOracle::parametersAgreeWithTshark()
                 mismatches.append({int(i) + 1, QString::fromStdString(f.name), QLatin1String(c.tshark), mine, theirs});
         }
     }
-    if (!mismatches.isEmpty()) {
-        qInfo("%-6s %-40s %-46s %-20s %s", "frame", "name", "field", "ours", "tshark");
-        for (const Mismatch& m : mismatches)
-            qInfo("%-6d %-40s %-46s %-20s %s", m.frame, qPrintable(m.name.left(40)), qPrintable(m.field),
-                  qPrintable(m.ours), qPrintable(m.theirs));
-    }
+    printMismatches(mismatches, {40, 46, 20});
     qInfo("%zu fields, %lld met in the corpus, %d values compared, %lld mismatches", compared().size(),
           qlonglong(seen.size()), comparisons, qlonglong(mismatches.size()));
     // Every field must be met at least once, or its row checks nothing.

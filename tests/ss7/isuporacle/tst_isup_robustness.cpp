@@ -5,42 +5,21 @@
 // decoder makes on demand, must equal the root's.
 
 #include "CodecCollection.h"
+#include "DamagedFrames.h"
 #include "Decoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
 #include "InstalledDecoder.h"
 #include "isupframes.h"
-#include "listing.h"
 #include "mtpfixture.h"
 
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 #include <random>
 
 using namespace ss7frames;
-
-namespace {
-
-// getAllAsText's form of a level chain.
-QString allAsText(const engine::LevelMessage* chain)
-{
-    QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = chain; level; level = level->next()) {
-        text += QLatin1String("Layer: ");
-        for (const engine::TString* s = level->list(engine::LevelMessage::Full); s; s = s->getNext()) {
-            if (!s->hasText())
-                continue;
-            text += QString::fromUtf8(s->getText());
-            text += QLatin1Char('\n');
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 class TestIsupRobustness : public QObject {
     Q_OBJECT
@@ -53,8 +32,8 @@ private Q_SLOTS:
     void causeListFollowsCalls();
 
 private:
-    // Decodes one frame both ways; false (with a message) when a rule is broken.
-    bool run(const Bytes& frame, QString* why);
+    // Decodes one frame both ways; why a rule is broken, or a null string.
+    QString broken(const Bytes& frame);
 
     std::unique_ptr<Codec::Decoder> m_decoder;
     ss7::CCS7 m_root;
@@ -79,47 +58,21 @@ void TestIsupRobustness::initTestCase()
     QCOMPARE(filter->getFields().size(), keys.size());
 
     try {
-        mtptest::loadMtp(m_root);
-        engine::LoadDB((mtptest::descriptionDir() + "isup.db").c_str(), &m_root, 0, nullptr);
+        mtptest::loadIsup(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }
 }
 
-bool TestIsupRobustness::run(const Bytes& frame, QString* why)
+QString TestIsupRobustness::broken(const Bytes& frame)
 {
-    bool reference = false;
-    std::optional<QString> listing;
+    zrtest::Reference reference;
     try {
         const mtptest::Decoded decoded = mtptest::decode(m_root, frame);
-        reference = !decoded.marked();
-        listing = allAsText(decoded.level.get());
+        reference = {!decoded.marked(), QString::fromUtf8(decoded.hostListing())};
     } catch (const engine::TError&) {
-        reference = false;
     }
-    // A prefix of length 0 still hands over a valid pointer, as the monitor does.
-    static const uint8_t kEmpty = 0;
-    const void* data = frame.empty() ? &kEmpty : frame.data();
-    try {
-        const bool ok = m_decoder->decode(data, unsigned(frame.size()));
-        for (long key = 0; key < 10; ++key)
-            (void)m_decoder->getField(key);
-        const QString all = m_decoder->getAllAsText();
-        (void)m_decoder->getTextBySubsystem(QStringLiteral("ISUP"));
-        if (listing && all != *listing) {
-            *why = QStringLiteral("the listing differs from the root's");
-            return false;
-        }
-        (void)m_decoder->filterPassed();
-        if (ok && !reference) {
-            *why = QStringLiteral("decode() true for a frame the root marks");
-            return false;
-        }
-    } catch (...) {
-        *why = QStringLiteral("an exception left the decoder");
-        return false;
-    }
-    return true;
+    return zrtest::brokenAgainst(*m_decoder, frame, 10, QStringLiteral("ISUP"), reference);
 }
 
 void TestIsupRobustness::damagedFrames_data()
@@ -132,44 +85,12 @@ void TestIsupRobustness::damagedFrames_data()
 void TestIsupRobustness::damagedFrames()
 {
     QFETCH(bool, prefixes);
-    const std::vector<NamedFrame> corpus = isup::oracleCorpus();
     std::mt19937 rng(20261230);
-    constexpr int kFlipsPerFrame = 48;
-    int failures = 0;
-    int decoded = 0;
-    auto report = [&](const NamedFrame& f, const Bytes& frame, const QString& why) {
-        if (++failures > 20)
-            return;
-        const QByteArray hex =
-            QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()))
-                .toHex(' ');
-        qWarning("%s (%s): %s", f.name.c_str(), hex.constData(), qPrintable(why));
-    };
-    for (const NamedFrame& f : corpus) {
-        QString why;
-        if (prefixes) {
-            for (size_t n = 0; n <= f.bytes.size(); ++n) {
-                const Bytes frame(f.bytes.begin(), f.bytes.begin() + qsizetype(n));
-                ++decoded;
-                if (!run(frame, &why))
-                    report(f, frame, why);
-            }
-            continue;
-        }
-        for (int k = 0; k < kFlipsPerFrame && !f.bytes.empty(); ++k) {
-            Bytes frame = f.bytes;
-            const unsigned flips = 1 + rng() % 4;
-            for (unsigned b = 0; b < flips; ++b) {
-                const size_t bit = rng() % (frame.size() * 8);
-                frame[bit / 8] ^= uint8_t(1u << (bit % 8));
-            }
-            ++decoded;
-            if (!run(frame, &why))
-                report(f, frame, why);
-        }
-    }
-    qInfo("%d damaged frames decoded, %d failures", decoded, failures);
-    QCOMPARE(failures, 0);
+    const zrtest::Damage damage{prefixes, 48, zrtest::oneToFourFlips};
+    const zrtest::DamageRun run = zrtest::runDamaged(isup::oracleCorpus(), damage, rng,
+                                                     [this](const Bytes& frame) { return broken(frame); });
+    qInfo("%d damaged frames decoded, %d failures", run.decoded, run.failures);
+    QCOMPARE(run.failures, 0);
 }
 
 void TestIsupRobustness::causeListFollowsCalls_data()

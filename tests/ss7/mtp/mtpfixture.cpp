@@ -19,6 +19,19 @@ void loadMtp(ss7::CCS7& root)
     engine::LoadDB((descriptionDir() + "mtp3.db").c_str(), &root, 0, nullptr);
 }
 
+void loadIsup(ss7::CCS7& root)
+{
+    loadMtp(root);
+    engine::LoadDB((descriptionDir() + "isup.db").c_str(), &root, 0, nullptr);
+}
+
+void loadSccp(ss7::CCS7& root)
+{
+    loadMtp(root);
+    for (const char* file : {"sccp.db", "tcap.db", "map.db"})
+        engine::LoadDB((descriptionDir() + file).c_str(), &root, 0, nullptr);
+}
+
 Decoded::Decoded() = default;
 Decoded::~Decoded() = default;
 Decoded::Decoded(Decoded&&) noexcept = default;
@@ -61,6 +74,22 @@ std::vector<std::string> Decoded::fullLines() const
         }
     }
     return out;
+}
+
+std::string Decoded::hostListing() const
+{
+    std::string text;
+    for (const engine::LevelMessage* l = level.get(); l; l = l->next()) {
+        text += "Layer: ";
+        for (const engine::TString* s = l->list(engine::LevelMessage::Full); s; s = s->getNext()) {
+            if (!s->hasText())
+                continue;
+            if (const char* line = s->getText())
+                text += line;
+            text += '\n';
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> Decoded::markedLines() const

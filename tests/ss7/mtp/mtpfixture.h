@@ -27,6 +27,10 @@ namespace mtptest {
 std::string descriptionDir();
 // Loads mtp2.db and mtp3.db (with snm.db and snt.db); throws TError.
 void loadMtp(ss7::CCS7& root);
+// Loads loadMtp's descriptions, then isup.db; throws TError.
+void loadIsup(ss7::CCS7& root);
+// Loads loadMtp's descriptions, then sccp.db, tcap.db and map.db; throws TError.
+void loadSccp(ss7::CCS7& root);
 
 class Decoded {
 public:
@@ -44,6 +48,9 @@ public:
     // Every line of the full lists of every level; marked lines start with "!".
     std::vector<std::string> fullLines() const;
     std::vector<std::string> markedLines() const;
+    // The chain as a decoder's getAllAsText gives it: "Layer: " before each level, then
+    // each line of its full list that has text, ended by a newline.
+    std::string hostListing() const;
     int levelCount() const;
 
     std::unique_ptr<engine::TSummaryRow> row;

@@ -3,12 +3,10 @@
 
 #include "sccpfixture.h"
 
-#include "CodecCollection.h"
 #include "CodecGroup.h"
-#include "Config.h"
+#include "GroupStore.h"
 #include "SccpCodecInfo.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,7 +17,7 @@ using namespace ss7frames::sccp;
 
 namespace {
 
-using Keys = QList<std::pair<QString, QString>>;
+using Keys = zrtest::GroupStore::Keys;
 
 const QStringList kKeys = {"ni", "opc", "dpc", "swap_pc", "messages", "show_unknown_messages",
                            "tcap_messages", "show_unknown_tcap_messages", "skip_fisu"};
@@ -48,60 +46,33 @@ private slots:
     void dpcFilter();
 
 private:
-    std::unique_ptr<CodecGroup> group(const Keys& keys);
-    bool passes(const QByteArray& frame);
+    bool passes(const QByteArray& frame) { return zrtest::filterPasses(m_group->decoder(1), frame); }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Codec::SubsystemCollection> m_subsystems;
     std::unique_ptr<Codec::SccpCodecInfo> m_info;
-    std::unique_ptr<Codec::CodecCollection> m_codecs;
+    zrtest::GroupStore m_store{1, QStringLiteral("TCAP"), QStringLiteral("SS7/TCAP")};
     std::unique_ptr<CodecGroup> m_group;
 };
 
 void TestSccpGroups::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(m_store.useHome());
     m_subsystems = collection();
     m_info = std::make_unique<Codec::SccpCodecInfo>(m_subsystems.get());
     QVERIFY(m_info->isValid());
-    m_codecs = std::make_unique<Codec::CodecCollection>();
-    QVERIFY(m_codecs->add(m_info.get()));
-    Codec::CollectionRegister::collection = m_codecs.get();
+    QVERIFY(m_store.registerCodec(m_info.get()));
 }
 
 void TestSccpGroups::cleanupTestCase()
 {
     m_group.reset();
-    Codec::CollectionRegister::collection = nullptr;
+    m_store.unregister();
 }
 
 void TestSccpGroups::init()
 {
     m_group.reset();
-    QFile::remove(m_home.filePath("zr/zr.conf"));
-}
-
-std::unique_ptr<CodecGroup> TestSccpGroups::group(const Keys& keys)
-{
-    Config config(QStringLiteral("zr"), Config::User);
-    config.setGroup(QStringLiteral("group1"));
-    config.writeEntry(QStringLiteral("name"), QStringLiteral("TCAP"));
-    config.writeEntry(QStringLiteral("links"), QStringList{"1"});
-    config.writeEntry(QStringLiteral("codec"), QStringLiteral("SS7/TCAP"));
-    config.writeEntry(QStringLiteral("use_filter"), QStringLiteral("1"));
-    config.writeEntry(QStringLiteral("specs"), QStringLiteral(""));
-    for (const auto& [key, value] : keys)
-        config.writeEntry(key, value);
-    config.sync();
-    return std::make_unique<CodecGroup>(config, true);
-}
-
-bool TestSccpGroups::passes(const QByteArray& frame)
-{
-    Codec::Decoder* d = m_group->decoder(1);
-    d->decode(frame.constData(), static_cast<unsigned>(frame.size()));
-    return d->filterPassed();
+    m_store.clear();
 }
 
 void TestSccpGroups::emptyValuesPassEverything()
@@ -109,7 +80,7 @@ void TestSccpGroups::emptyValuesPassEverything()
     Keys keys;
     for (const QString& key : kKeys)
         keys << std::pair{key, QString("")};
-    m_group = group(keys);
+    m_group = m_store.group(keys);
     Codec::Decoder* d = m_group->decoder(1);
     QVERIFY(d);
     QVERIFY(d->filter()->enabled);
@@ -122,7 +93,7 @@ void TestSccpGroups::emptyValuesPassEverything()
 
 void TestSccpGroups::tcapMessagesOverADialogue()
 {
-    m_group = group({{"tcap_messages", "2"}});
+    m_group = m_store.group({{"tcap_messages", "2"}});
     QCOMPARE(m_group->decoder(1)->filter()->getField("tcap_messages"), QStringLiteral("2"));
     QVERIFY(!passes(mapPackage(tc::Begin)));
     QVERIFY(passes(mapPackage(tc::Continue)));
@@ -131,14 +102,14 @@ void TestSccpGroups::tcapMessagesOverADialogue()
 
 void TestSccpGroups::sccpMessages()
 {
-    m_group = group({{"messages", "9"}});
+    m_group = m_store.group({{"messages", "9"}});
     QVERIFY(passes(mapBegin()));
     QVERIFY(!passes(corpusFrame("XUDT importance")));
 }
 
 void TestSccpGroups::dpcFilter()
 {
-    m_group = group({{"dpc", "200"}, {"swap_pc", "0"}});
+    m_group = m_store.group({{"dpc", "200"}, {"swap_pc", "0"}});
     QVERIFY(passes(withDpc(200)));
     QVERIFY(!passes(withDpc(201)));
 }

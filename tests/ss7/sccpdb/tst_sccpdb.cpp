@@ -95,10 +95,8 @@ private:
 
 void TestSccpDb::initTestCase()
 {
-    const std::string dir = mtptest::descriptionDir();
     try {
-        for (const char* file : {"mtp2.db", "mtp3.db", "sccp.db", "tcap.db", "map.db"})
-            engine::LoadDB((dir + file).c_str(), &m_root, 0, nullptr);
+        mtptest::loadSccp(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("%1: %2").arg(e.where(), e.what())));
     }

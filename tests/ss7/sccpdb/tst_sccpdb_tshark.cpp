@@ -83,10 +83,8 @@ void TestSccpDbTshark::initTestCase()
     const std::optional<QString> report = tshark.glossary(QStringLiteral("values"));
     QVERIFY2(report, qPrintable(tshark.errorString()));
     m_report = *report;
-    const std::string dir = mtptest::descriptionDir();
     try {
-        for (const char* file : {"mtp2.db", "mtp3.db", "sccp.db", "tcap.db", "map.db"})
-            engine::LoadDB((dir + file).c_str(), &m_root, 0, nullptr);
+        mtptest::loadSccp(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("%1: %2").arg(e.where(), e.what())));
     }

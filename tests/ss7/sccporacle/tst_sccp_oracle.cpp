@@ -5,6 +5,7 @@
 #include "Decoder.h"
 #include "InstalledDecoder.h"
 #include "ListingText.h"
+#include "OracleMismatch.h"
 #include "TsharkRunner.h"
 #include "sccpframes.h"
 
@@ -15,8 +16,6 @@
 using namespace ss7frames;
 
 namespace {
-
-constexpr uint32_t kExpertError = 0x00800000; // tshark's PI_ERROR severity
 
 const QStringList kSsnOptions{
     QStringLiteral("-o"), QStringLiteral("gsm_map.tcap.ssn:5-10,145,147-150"),
@@ -83,23 +82,6 @@ QString joined(const QString& a, const QString& b)
     return a + QLatin1Char(',') + b;
 }
 
-struct Mismatch {
-    int frame;
-    QString name;
-    QString field;
-    QString ours;
-    QString theirs;
-};
-
-void printTable(const QList<Mismatch>& rows)
-{
-    if (rows.isEmpty())
-        return;
-    qInfo("%-6s %-34s %-12s %-30s %s", "frame", "name", "field", "ours", "tshark");
-    for (const Mismatch& m : rows)
-        qInfo("%-6d %-34s %-12s %-30s %s", m.frame, qPrintable(m.name.left(34)),
-              qPrintable(m.field), qPrintable(m.ours), qPrintable(m.theirs));
-}
 
 const QStringList kE164Labels{"MSISDN", "Address digits", "Called party digits",
                               "Calling party digits", "Called BCD digits"};
@@ -137,7 +119,7 @@ void TestSccpOracle::fieldsAgreeWithTshark()
     QVERIFY2(rows, qPrintable(m_tshark.errorString()));
     QCOMPARE(rows->size(), qsizetype(corpus.size()));
 
-    QList<Mismatch> mismatches;
+    QList<OracleMismatch> mismatches;
     int comparisons = 0;
     int clean = 0;
     for (size_t i = 0; i < corpus.size(); ++i) {
@@ -151,11 +133,7 @@ void TestSccpOracle::fieldsAgreeWithTshark()
                 mismatches.append({frame, name, QLatin1String(field), ours, theirs});
         };
         const bool ok = m_decoder->decode(f.bytes.data(), unsigned(f.bytes.size()));
-        bool tsharkClean = row.value(Malformed).isEmpty();
-        for (const QString& s : row.value(Severity).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (s.toUInt(nullptr, 0) >= kExpertError)
-                tsharkClean = false;
-        if (tsharkClean && f.name != "SI 5") {
+        if (tsharkClean(row.value(Malformed), row.value(Severity)) && f.name != "SI 5") {
             ++clean;
             check("decode", ok ? "true" : "false", "true");
         }
@@ -221,7 +199,7 @@ void TestSccpOracle::fieldsAgreeWithTshark()
         check("service key", listingNumbers(tc, "Service key"),
               joined(row.value(CapServiceKey), row.value(InapServiceKey)));
     }
-    printTable(mismatches);
+    printMismatches(mismatches, {34, 12, 30});
     qInfo("%d frames, %d clean in tshark, %d comparisons, %lld mismatches", int(corpus.size()),
           clean, comparisons, qlonglong(mismatches.size()));
     QVERIFY(clean > 80);

@@ -4,41 +4,21 @@
 // descriptions marks (or throws on) decodes as false, and the on-demand listing equals
 // the root's.
 
+#include "DamagedFrames.h"
 #include "Decoder.h"
 #include "InstalledDecoder.h"
 #include "ccs7.h"
 #include "db/loaddb.h"
 #include "error.h"
-#include "listing.h"
 #include "mtpfixture.h"
 #include "sccpframes.h"
 
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 #include <random>
 
 using namespace ss7frames;
-
-namespace {
-
-QString allAsText(const engine::LevelMessage* chain)
-{
-    QString text(QLatin1String(""));
-    for (const engine::LevelMessage* level = chain; level; level = level->next()) {
-        text += QLatin1String("Layer: ");
-        for (const engine::TString* s = level->list(engine::LevelMessage::Full); s; s = s->getNext()) {
-            if (!s->hasText())
-                continue;
-            text += QString::fromUtf8(s->getText());
-            text += QLatin1Char('\n');
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 class TestSccpRobustness : public QObject {
     Q_OBJECT
@@ -49,11 +29,10 @@ private Q_SLOTS:
     void damagedFrames();
 
 private:
-    bool run(const Bytes& frame, QString* why);
+    QString broken(const Bytes& frame);
     std::unique_ptr<Codec::Decoder> m_decoder;
     ss7::CCS7 m_root;
 };
-
 void TestSccpRobustness::initTestCase()
 {
     QString why;
@@ -70,46 +49,21 @@ void TestSccpRobustness::initTestCase()
         QVERIFY2(filter->setField(kv.first, kv.second), qPrintable(kv.first));
     QCOMPARE(filter->getFields().size(), keys.size());
     try {
-        for (const char* file : {"mtp2.db", "mtp3.db", "sccp.db", "tcap.db", "map.db"})
-            engine::LoadDB((mtptest::descriptionDir() + file).c_str(), &m_root, 0, nullptr);
+        mtptest::loadSccp(m_root);
     } catch (const engine::TError& e) {
         QFAIL(qPrintable(QStringLiteral("load failed: %1: %2").arg(e.where(), e.what())));
     }
 }
 
-bool TestSccpRobustness::run(const Bytes& frame, QString* why)
+QString TestSccpRobustness::broken(const Bytes& frame)
 {
-    bool reference = false;
-    std::optional<QString> listing;
+    zrtest::Reference reference;
     try {
         const mtptest::Decoded decoded = mtptest::decode(m_root, frame);
-        reference = !decoded.marked();
-        listing = allAsText(decoded.level.get());
+        reference = {!decoded.marked(), QString::fromUtf8(decoded.hostListing())};
     } catch (const engine::TError&) {
-        reference = false;
     }
-    static const uint8_t kEmpty = 0;
-    const void* data = frame.empty() ? &kEmpty : frame.data();
-    try {
-        const bool ok = m_decoder->decode(data, unsigned(frame.size()));
-        for (long key = 0; key < 10; ++key)
-            (void)m_decoder->getField(key);
-        const QString all = m_decoder->getAllAsText();
-        (void)m_decoder->getTextBySubsystem(QStringLiteral("MAP"));
-        if (listing && all != *listing) {
-            *why = QStringLiteral("the listing differs from the root's");
-            return false;
-        }
-        (void)m_decoder->filterPassed();
-        if (ok && !reference) {
-            *why = QStringLiteral("decode() true for a frame the root marks");
-            return false;
-        }
-    } catch (...) {
-        *why = QStringLiteral("an exception left the decoder");
-        return false;
-    }
-    return true;
+    return zrtest::brokenAgainst(*m_decoder, frame, 10, QStringLiteral("MAP"), reference);
 }
 
 void TestSccpRobustness::damagedFrames_data()
@@ -122,43 +76,12 @@ void TestSccpRobustness::damagedFrames_data()
 void TestSccpRobustness::damagedFrames()
 {
     QFETCH(bool, prefixes);
-    const std::vector<NamedFrame> corpus = sccp::sccpCorpus();
     std::mt19937 rng(20270103);
-    constexpr int kFlipsPerFrame = 64;
-    int failures = 0;
-    int decoded = 0;
-    auto report = [&](const NamedFrame& f, const Bytes& frame, const QString& why) {
-        if (++failures > 20)
-            return;
-        const QByteArray hex =
-            QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())).toHex(' ');
-        qWarning("%s (%s): %s", f.name.c_str(), hex.constData(), qPrintable(why));
-    };
-    for (const NamedFrame& f : corpus) {
-        QString why;
-        if (prefixes) {
-            for (size_t n = 0; n <= f.bytes.size(); ++n) {
-                const Bytes frame(f.bytes.begin(), f.bytes.begin() + qsizetype(n));
-                ++decoded;
-                if (!run(frame, &why))
-                    report(f, frame, why);
-            }
-            continue;
-        }
-        for (int k = 0; k < kFlipsPerFrame && !f.bytes.empty(); ++k) {
-            Bytes frame = f.bytes;
-            const unsigned flips = 1 + rng() % 4;
-            for (unsigned b = 0; b < flips; ++b) {
-                const size_t bit = rng() % (frame.size() * 8);
-                frame[bit / 8] ^= uint8_t(1u << (bit % 8));
-            }
-            ++decoded;
-            if (!run(frame, &why))
-                report(f, frame, why);
-        }
-    }
-    qInfo("%d damaged frames decoded, %d failures", decoded, failures);
-    QCOMPARE(failures, 0);
+    const zrtest::Damage damage{prefixes, 64, zrtest::oneToFourFlips};
+    const zrtest::DamageRun run = zrtest::runDamaged(sccp::sccpCorpus(), damage, rng,
+                                                     [this](const Bytes& frame) { return broken(frame); });
+    qInfo("%d damaged frames decoded, %d failures", run.decoded, run.failures);
+    QCOMPARE(run.failures, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSccpRobustness)

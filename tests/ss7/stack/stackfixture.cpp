@@ -1,10 +1,6 @@
 #include "stackfixture.h"
 
-#include "db/loaddb.h"
-#include "error.h"
-
-#include <QByteArray>
-#include <QtGlobal>
+#include "StackRoot.h"
 
 namespace ss7test {
 
@@ -17,22 +13,12 @@ QString descriptionPath(const QString& name)
 
 std::unique_ptr<ss7::CCS7> rootWith(const QStringList& names)
 {
-    auto root = std::make_unique<ss7::CCS7>();
-    for (const QString& n : names) {
-        try {
-            engine::LoadDB(descriptionPath(n).toUtf8().constData(), root.get(), 0, nullptr);
-        } catch (const engine::TError& e) {
-            qWarning("%s: %s / %s", qPrintable(n), e.where(), e.what());
-            return nullptr;
-        }
-    }
-    return root;
+    return zrtest::rootWith<ss7::CCS7>(names, descriptionPath);
 }
 
 std::vector<uint8_t> octets(const char* hex)
 {
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return std::vector<uint8_t>(b.begin(), b.end());
+    return zrtest::hexOctets(hex);
 }
 
 } // namespace ss7test

@@ -4,6 +4,7 @@
 #include "ccs7.h"
 #include "ss7protocols.h"
 #include "stackfixture.h"
+#include "StackRoot.h"
 
 #include "asn1/ber.h"
 #include "asn1/primitive.h"
@@ -37,20 +38,9 @@ using ss7test::rootWith;
 namespace {
 
 // One decode with its listing, trees and layer tree.
-struct Decoded {
-    engine::TSummaryRow row;
-    LevelMessage top{&row};
-    CTree* tree = nullptr;
-    std::unique_ptr<TLayerNode> layers;
-    std::string remark;
-    int32_t result = 0;
+struct Decoded : zrtest::StackDecode {
+    using StackDecode::StackDecode;
 
-    Decoded(CCS7& root, const std::vector<uint8_t>& frame)
-    {
-        TLayerNode* l = nullptr;
-        result = root.Decode(frame.data(), int32_t(frame.size()), &top, &tree, &remark, &l);
-        layers.reset(l);
-    }
     QStringList titles() const
     {
         QStringList out;
