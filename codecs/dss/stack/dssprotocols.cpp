@@ -5,7 +5,6 @@
 #include "format.h"
 #include "listing.h"
 #include "message.h"
-#include "strcond.h"
 #include "tree.h"
 
 #include <cstring>
@@ -55,25 +54,6 @@ void setContext(engine::TProtocol& p, int32_t start, int32_t length)
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
     ctx->depth = 0;
-}
-
-// The "=" entries of a value table that are not error entries, for values below N; a
-// later entry replaces an earlier one, a range entry names nothing. Values below first
-// stay unnamed.
-template <std::size_t N>
-void rebuild(const TComponent* c, std::array<std::optional<std::string>, N>& names,
-             uint32_t first)
-{
-    for (auto& n : names)
-        n.reset();
-    const auto* field = dynamic_cast<const engine::Field*>(c);
-    for (const engine::StrCond* e = field ? field->valueTable() : nullptr; e; e = e->next()) {
-        if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
-            continue;
-        const uint32_t v = e->value();
-        if (v >= first && v < N)
-            names[v] = e->text();
-    }
 }
 
 void appendRemark(const engine::TProtocol& p, std::string* remark)
@@ -143,29 +123,6 @@ int32_t LAPDProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
 }
 
 // ---------------------------------------------------------------------------------------
-// Name tables
-
-const std::string* NameTables::messageName(int type) const
-{
-    if (type < 0 || type >= int(m_messageNames.size()))
-        return nullptr;
-    const auto& n = m_messageNames[std::size_t(type)];
-    return n ? &*n : nullptr;
-}
-
-const std::string* NameTables::causeName(int value) const
-{
-    if (value < 0 || value >= int(m_causeNames.size()))
-        return nullptr;
-    const auto& n = m_causeNames[std::size_t(value)];
-    return n ? &*n : nullptr;
-}
-
-void NameTables::rebuildMessageNames(const TComponent* mtype) { rebuild(mtype, m_messageNames, 0); }
-
-void NameTables::rebuildCauseNames(const TComponent* cv) { rebuild(cv, m_causeNames, 1); }
-
-// ---------------------------------------------------------------------------------------
 // DSS1 layer 3
 
 DSS1Protocol::DSS1Protocol(const char* name, int32_t protocolId, const char* sourceFile,
@@ -197,9 +154,9 @@ void DSS1Protocol::AddComponent(std::unique_ptr<TComponent> component)
         m_paramLength = c;
     } else if (!std::strcmp(n, "MType")) {
         m_mtype = c;
-        rebuildMessageNames(c);
+        rebuildMessageNames(c, 0);
     } else if (!std::strcmp(n, "CV")) {
-        rebuildCauseNames(c);
+        rebuildCauseNames(c, 1);
     }
 }
 
@@ -323,7 +280,7 @@ void ABisProtocol::AddComponent(std::unique_ptr<TComponent> component)
         m_paramLength = c;
     } else if (!std::strcmp(n, "Mtype")) {
         m_mtype = c;
-        rebuildMessageNames(c);
+        rebuildMessageNames(c, 0);
     }
 }
 

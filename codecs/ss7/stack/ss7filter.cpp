@@ -3,7 +3,7 @@
 #include "ccs7.h"
 #include "field.h"
 #include "ss7protocols.h"
-#include "strcond.h"
+#include "valuenames.h"
 
 #include <algorithm>
 
@@ -64,16 +64,10 @@ void LSCCS7Filter::BindNames(const CCS7* root)
         callTable.fill(kCallInitial);
     }
     if (const engine::TProtocol* sccp = root->protocol(CCS7::SCCP)) {
-        for (auto& name : sccpNames)
-            name.reset();
         const engine::Field* mtype = fieldOfName(*sccp, "Mtype_SCCP");
         const int ssn = sccp->findIdByName("SSN");
-        if (!mtype || ssn < 0 || !sccp->getComponent(sccp->getComponentIdOfName(ssn)))
-            return;
-        for (const engine::StrCond* e = mtype->valueTable(); e; e = e->next()) {
-            if (e->condKind() == engine::StrCond::Equal && e->value() < 256 && !e->errorFlag())
-                sccpNames[e->value()] = e->text();
-        }
+        const bool named = mtype && ssn >= 0 && sccp->getComponent(sccp->getComponentIdOfName(ssn));
+        engine::readValueNames(named ? mtype : nullptr, sccpNames, 0);
     }
 }
 

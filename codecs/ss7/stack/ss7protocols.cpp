@@ -5,7 +5,6 @@
 #include "format.h"
 #include "listing.h"
 #include "message.h"
-#include "strcond.h"
 #include "tree.h"
 
 #include <array>
@@ -63,23 +62,6 @@ void setContext(engine::TProtocol& p, int32_t start, int32_t length)
     engine::TDecodeContext* ctx = p.context();
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
-}
-
-// The texts of a value table's "=" entries for the values 1..N-1 that are not error
-// entries; a later entry replaces an earlier one. Range entries name no single value.
-template <std::size_t N>
-void rebuildNames(const engine::Field* field, std::array<std::optional<std::string>, N>& names)
-{
-    for (auto& n : names)
-        n.reset();
-    const engine::StrCond* e = field ? field->valueTable() : nullptr;
-    for (; e; e = e->next()) {
-        if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
-            continue;
-        const uint32_t v = e->value();
-        if (v >= 1 && v < N)
-            names[v] = e->text();
-    }
 }
 
 } // namespace
@@ -379,9 +361,9 @@ void ISUPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     this->*slot->member = c;
     // The message and cause names come from these two fields' value tables.
     if (slot->member == &ISUPProtocol::m_mtype)
-        rebuildNames(f, m_messageNames);
+        rebuildMessageNames(f, 1);
     else if (slot->member == &ISUPProtocol::m_cv)
-        rebuildNames(f, m_causeNames);
+        rebuildCauseNames(f, 1);
 }
 
 TComponent* ISUPProtocol::headerComponent(const char* name)
@@ -391,22 +373,6 @@ TComponent* ISUPProtocol::headerComponent(const char* name)
             return known;
     }
     return TProtocol::headerComponent(name);
-}
-
-const std::string* ISUPProtocol::messageName(int type) const
-{
-    if (type < 0 || type >= int(m_messageNames.size()))
-        return nullptr;
-    const auto& n = m_messageNames[std::size_t(type)];
-    return n ? &*n : nullptr;
-}
-
-const std::string* ISUPProtocol::causeName(int value) const
-{
-    if (value < 0 || value >= int(m_causeNames.size()))
-        return nullptr;
-    const auto& n = m_causeNames[std::size_t(value)];
-    return n ? &*n : nullptr;
 }
 
 int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
