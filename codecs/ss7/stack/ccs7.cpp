@@ -25,7 +25,6 @@ using engine::TProtocol;
 
 namespace {
 
-constexpr const char* kInvalidId = "Invalid protocol Id";
 constexpr const char* kNoProtocol = "Required protocol not exist";
 constexpr const char* kDuplicate = "C7::Duplicate component";
 
@@ -37,8 +36,6 @@ constexpr int32_t kMtp2HeaderOctets = 3;
 constexpr int32_t kSioOctet = 3;
 constexpr int32_t kSioAndLabelOctets = 5;
 constexpr int32_t kUserPartOctet = 8;
-
-bool validId(int id) { return id >= 0 && id < CCS7::kSlots; }
 
 LevelMessage* next(LevelMessage* level) { return level ? level->nextLevel() : nullptr; }
 
@@ -58,29 +55,17 @@ void column2(LevelMessage* level, const char* text)
 
 } // namespace
 
-CCS7::CCS7() = default;
+CCS7::CCS7() : TFamilyStack("CCS7", MTP2, kSlots, MTP3) {}
 
 CCS7::~CCS7() = default;
 
-TProtocol* CCS7::protocol(int id) const
-{
-    return validId(id) ? m_protocols[std::size_t(id)].get() : nullptr;
-}
-
 TProtocol* CCS7::protocolForKind(int kindId) { return protocol(kindId); }
-
-void CCS7::KillProtocol(int id)
-{
-    if (!validId(id))
-        throw TError(0, "CCS7 :: Kill Protocol", kInvalidId);
-    m_protocols[std::size_t(id)].reset();
-}
 
 TProtocol* CCS7::CreateProtocol(int id, const char* name, int32_t protocolId,
                                 const char* sourceFile)
 {
     if (!validId(id))
-        throw TError(0, "CCS7 :: Create Protocol", kInvalidId);
+        throw TError(0, "CCS7 :: Create Protocol", "Invalid protocol Id");
     KillProtocol(id);
     engine::TDecodeContext* ctx = &context();
     std::unique_ptr<TProtocol> p;
@@ -110,24 +95,7 @@ TProtocol* CCS7::CreateProtocol(int id, const char* name, int32_t protocolId,
         break;
     default: break;
     }
-    m_protocols[std::size_t(id)] = std::move(p);
-    return m_protocols[std::size_t(id)].get();
-}
-
-void CCS7::AddComponent(int id, std::unique_ptr<engine::TComponent> component)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "CCS7 add component", kNoProtocol);
-    p->AddComponent(std::move(component));
-}
-
-void CCS7::AddMessage(int id, std::unique_ptr<engine::TMessage> message)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "CCS7 add message", kNoProtocol);
-    p->AddMessage(std::move(message));
+    return setProtocol(id, std::move(p));
 }
 
 void CCS7::DuplicateComponent(int id, int sourceComponentId, int newComponentId,
@@ -164,31 +132,10 @@ void CCS7::DuplicateComponent(int id, int sourceComponentId, int newComponentId,
     }
 }
 
-bool CCS7::IsProtocolLoaded(const char* fileName) const
-{
-    if (!fileName)
-        return false;
-    for (int id = 1; id < kSlots; ++id) {
-        const TProtocol* p = m_protocols[std::size_t(id)].get();
-        if (p && p->sourceFile() && std::strcmp(p->sourceFile(), fileName) == 0)
-            return true;
-    }
-    return false;
-}
-
 int32_t CCS7::Decode(const uint8_t* data, int32_t length, LevelMessage* level, CTree** tree,
                      std::string* remark, TLayerNode** layers)
 {
-    if (tree)
-        *tree = nullptr;
-    if (layers)
-        *layers = nullptr;
-    if (length < 0 || (!data && length > 0))
-        throw TError(0, "CCS7 :: Decode", "Invalid arguments");
-    if (remark)
-        remark->clear();
-    context().remaining = length;
-    context().depth = 0;
+    startDecode(data, length, tree, remark, layers);
 
     auto root = std::make_unique<TLayerNode>(this, MTP2);
     CTree* last = nullptr;
@@ -323,11 +270,8 @@ void CCS7::unknownUserPart(const LayerWalk& w, LevelMessage* level) const
 
 CTree* CCS7::addLayer(const LayerWalk& w, int id, TProtocol* p)
 {
-    auto tree = std::make_unique<CTree>(p);
-    CTree* raw = tree.get();
-    w.root->addChild(std::make_unique<TLayerNode>(this, id, std::move(tree)));
-    *w.last = raw;
-    return raw;
+    *w.last = addLayerNode(*w.root, id, *p);
+    return *w.last;
 }
 
 void CCS7::dumpOctets(const LayerWalk& w, LevelMessage* level, int32_t fromOctet, int32_t count,
@@ -345,9 +289,7 @@ void CCS7::decodeSccpUser(const uint8_t* data, int32_t length, LevelMessage* scc
     auto above = [&](int id, const char* column, int fallback1, int fallback2) {
         if (TProtocol* p = protocol(id)) {
             column2(sccpLevel, column);
-            auto t = std::make_unique<CTree>(p);
-            CTree* raw = t.get();
-            root->addChild(std::make_unique<TLayerNode>(this, id, std::move(t)));
+            CTree* raw = addLayerNode(*root, id, *p);
             *last = raw;
             int32_t at = userData;
             p->decodeMessage(data, length, next(sccpLevel), raw, &at, remark);
