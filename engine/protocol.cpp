@@ -113,6 +113,12 @@ void TProtocol::setPredefinedName(int id, std::string name)
     slot = std::move(name);
 }
 
+const char* TProtocol::nameOfComponent(const TComponent* c) const
+{
+    const std::string* name = c ? nameOfId(c->id()) : nullptr;
+    return name ? name->c_str() : "";
+}
+
 const std::string* TProtocol::nameOfId(int id) const
 {
     if (id >= 0 && id < kPredefinedNames) {
@@ -272,8 +278,7 @@ int32_t TProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessa
     addAsHex(data, length, &hexPosition, (position - start) / 8, level, LevelMessage::Hex, "   ",
              0);
     emitOutputItems(tree);
-    if (remark && !m_remark.empty())
-        *remark += m_remark;
+    appendRemarkTo(remark);
     return result;
 }
 

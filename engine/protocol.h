@@ -52,6 +52,8 @@ public:
     int declaredNameCount() const { return static_cast<int>(m_declared.size()); }
     // The name of a name id; null when the id has none.
     const std::string* nameOfId(int id) const;
+    // The name a component was declared under; empty for none or a null component.
+    const char* nameOfComponent(const TComponent* c) const;
 
     // Declared names first, then predefined ones; unknown or null gives 0.
     int getIdByName(const char* name) const;
@@ -154,6 +156,12 @@ public:
 
     void addRemark(const char* text);
     const std::string& remark() const { return m_remark; }
+    // Appends the last decode's remark to *remark (when given).
+    void appendRemarkTo(std::string* remark) const
+    {
+        if (remark && !m_remark.empty())
+            *remark += m_remark;
+    }
     // Protocol classes that decode on their own release the last decode's remark.
     void clearRemark() { m_remark.clear(); }
 

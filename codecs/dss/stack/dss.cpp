@@ -12,19 +12,12 @@ namespace dss {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TError;
 using engine::TLayerNode;
 using engine::TProtocol;
 
 namespace {
-
-void markedLine(LevelMessage* level, const char* text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
 
 const char* notSupported(int id)
 {
@@ -116,7 +109,7 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
     if (!lapd) {
         if (level) {
             level->setTitle("LAPD");
-            markedLine(level, "LAPD Not Supported");
+            addMarkedLine(level, "LAPD Not Supported");
         }
         return -1;
     }
@@ -132,7 +125,7 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
         id = sapiOf(*lapd, *lapdTree) == kOmSapi ? ABIS_OM : ABIS;
     TProtocol* l3 = protocol(id);
     if (!l3) {
-        markedLine(level, notSupported(id));
+        addMarkedLine(level, notSupported(id));
         return -1;
     }
 
@@ -150,7 +143,7 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
 
     if (position < end && at) {
         at->markLine(LevelMessage::FullAndShort);
-        markedLine(at, "Error: Message too long");
+        addMarkedLine(at, "Error: Message too long");
         int32_t from = position;
         lapd->addAsHex(data, length, &from, -1, at, LevelMessage::FullAndShort, "Remainder:", 1);
         at->markLine(LevelMessage::FullAndShort);

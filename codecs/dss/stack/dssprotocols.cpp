@@ -1,7 +1,6 @@
 #include "dssprotocols.h"
 
 #include "error.h"
-#include "field.h"
 #include "format.h"
 #include "listing.h"
 #include "message.h"
@@ -13,6 +12,7 @@ namespace dss {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TComponent;
 using engine::TError;
 
@@ -28,24 +28,10 @@ std::string cutName(const char* name)
     return s;
 }
 
-const char* nameOf(const engine::TProtocol& p, const TComponent* c)
-{
-    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
-    return name ? name->c_str() : "";
-}
-
 bool isField(const TComponent* c) { return c->componentClass() == TComponent::FieldClass; }
 bool isContainer(const TComponent* c)
 {
     return c->componentClass() == TComponent::ContainerClass;
-}
-
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
 }
 
 void setContext(engine::TProtocol& p, int32_t start, int32_t length)
@@ -54,12 +40,6 @@ void setContext(engine::TProtocol& p, int32_t start, int32_t length)
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
     ctx->depth = 0;
-}
-
-void appendRemark(const engine::TProtocol& p, std::string* remark)
-{
-    if (remark && !p.remark().empty())
-        *remark += p.remark();
 }
 
 } // namespace
@@ -82,7 +62,7 @@ void LAPDProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!isContainer(c))
         return;
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (!std::strcmp(n, "Iformat"))
         m_iformat = c;
     else if (!std::strcmp(n, "Sformat"))
@@ -118,7 +98,7 @@ int32_t LAPDProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return result;
 }
 
@@ -138,7 +118,7 @@ void DSS1Protocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (isContainer(c)) {
         if (!std::strcmp(n, "CallReferenceValue"))
             m_callReference = c;
@@ -201,7 +181,7 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (pd != 8) {
         if (level) {
             level->markLine(LevelMessage::FullAndShort);
-            markedLine(level, "Unknown protocol");
+            addMarkedLine(level, "Unknown protocol");
             int32_t from = position;
             addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, " ", 0);
             level->markLine(LevelMessage::FullAndShort);
@@ -209,7 +189,7 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         if (bitPosition)
             *bitPosition = position;
         emitOutputItems(tree);
-        appendRemark(*this, remark);
+        appendRemarkTo(remark);
         return 0;
     }
     m_callReference->decode(data, length, &position, level, tree, nullptr);
@@ -226,7 +206,7 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         level->markLine(LevelMessage::FullAndShort);
     }
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return type;
 }
 
@@ -269,7 +249,7 @@ void ABisProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!isField(c))
         return;
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (!std::strcmp(n, "Tbit")) {
         m_tbit = c;
     } else if (!std::strcmp(n, "MessageGroup")) {
@@ -328,7 +308,7 @@ int32_t ABisProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return type;
 }
 
@@ -348,7 +328,7 @@ void ABisOMProtocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (isContainer(c)) {
         if (!std::strcmp(n, "MAIN"))
             m_main = c;
@@ -387,7 +367,7 @@ int32_t ABisOMProtocol::decodeMessage(const uint8_t* data, int32_t length, Level
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return 1;
 }
 

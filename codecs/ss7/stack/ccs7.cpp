@@ -19,6 +19,7 @@ namespace ss7 {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TError;
 using engine::TLayerNode;
 using engine::TProtocol;
@@ -38,14 +39,6 @@ constexpr int32_t kSioAndLabelOctets = 5;
 constexpr int32_t kUserPartOctet = 8;
 
 LevelMessage* next(LevelMessage* level) { return level ? level->nextLevel() : nullptr; }
-
-void markedLine(LevelMessage* level, const char* text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
 
 void column2(LevelMessage* level, const char* text)
 {
@@ -156,7 +149,7 @@ int32_t CCS7::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* le
     if (!mtp2) {
         if (level) {
             level->setTitle("MTP2");
-            markedLine(level, "Sorry. MTP2 not currently supported.");
+            addMarkedLine(level, "Sorry. MTP2 not currently supported.");
         }
         return 0;
     }
@@ -176,7 +169,7 @@ void CCS7::decodeMtp3(const LayerWalk& w, LevelMessage* mtp3Level)
     if (!mtp3) {
         if (mtp3Level) {
             mtp3Level->setTitle("MTP3");
-            markedLine(mtp3Level, "Sorry. MTP3 not currently supported.");
+            addMarkedLine(mtp3Level, "Sorry. MTP3 not currently supported.");
             dumpOctets(w, mtp3Level, kSioOctet, kSioAndLabelOctets, LevelMessage::FullAndShort, "   ");
         }
         unknownUserPart(w, next(mtp3Level));
@@ -208,7 +201,7 @@ void CCS7::decodeUserPart(const LayerWalk& w, int32_t user, LevelMessage* mtp3Le
             int32_t at = mtp3End;
             p->decodeMessage(w.data, w.length, mtp3Level, addLayer(w, user, p), &at, w.remark);
         } else if (mtp3Level) {
-            markedLine(mtp3Level, user == SNT ? "Sorry. SNT not currently supported."
+            addMarkedLine(mtp3Level, user == SNT ? "Sorry. SNT not currently supported."
                                               : "Sorry. SNM not currently supported.");
             dumpOctets(w, mtp3Level, kUserPartOctet, -1, LevelMessage::FullAndShort,
                        user == SNT ? "   " : "Contents:");
@@ -232,7 +225,7 @@ void CCS7::decodeLabelledUser(const LayerWalk& w, int id, const char* title, int
     } else if (level) {
         level->setTitle(title);
         const std::string text = std::string("Sorry. ") + title + " not currently supported.";
-        markedLine(level, text.c_str());
+        addMarkedLine(level, text.c_str());
         dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "   ");
     }
 }
@@ -243,7 +236,7 @@ void CCS7::decodeSccp(const LayerWalk& w, LevelMessage* level)
     if (!sccp) {
         if (level) {
             level->setTitle("SCCP");
-            markedLine(level, "Sorry. SCCP not supported in this version.");
+            addMarkedLine(level, "Sorry. SCCP not supported in this version.");
             dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
         }
         return;
@@ -263,7 +256,7 @@ void CCS7::unknownUserPart(const LayerWalk& w, LevelMessage* level) const
     if (!level)
         return;
     level->setTitle("????");
-    markedLine(level, "Unknown user part");
+    addMarkedLine(level, "Unknown user part");
     dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "Contents:");
     dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
 }

@@ -14,19 +14,13 @@ namespace ss7 {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TComponent;
 using engine::TError;
 
 namespace {
 
 constexpr const char* kRequired = "Required component not present";
-
-// The name a component was declared under; empty when it has none.
-const char* nameOf(const engine::TProtocol& p, const TComponent* c)
-{
-    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
-    return name ? name->c_str() : "";
-}
 
 // The entry of a protocol's header table that carries the name; none for a null name.
 template <class Slot, std::size_t N>
@@ -47,14 +41,6 @@ const engine::Field* asField(const TComponent* c)
     if (!c || c->componentClass() != TComponent::FieldClass)
         return nullptr;
     return dynamic_cast<const engine::Field*>(c);
-}
-
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
 }
 
 void setContext(engine::TProtocol& p, int32_t start, int32_t length)
@@ -81,7 +67,7 @@ void MTP2Protocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    if (c->componentClass() == TComponent::ContainerClass && std::strcmp(nameOf(*this, c), "MSG") == 0)
+    if (c->componentClass() == TComponent::ContainerClass && std::strcmp(nameOfComponent(c), "MSG") == 0)
         m_msg = c;
 }
 
@@ -130,8 +116,7 @@ int32_t MTP2Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         break;
     }
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return result;
 }
 
@@ -162,7 +147,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
     int32_t type = -1;
     const int64_t typeBit = int64_t(start) + m_typeOffset;
     if (start < 0 || typeBit < 0 || typeBit + 8 > int64_t(length) * 8) {
-        markedLine(level, "Error: Message too short");
+        addMarkedLine(level, "Error: Message too short");
     } else {
         type = int32_t(readBits(data, length, int32_t(typeBit), 8));
         int32_t hex = start;
@@ -171,7 +156,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
             setContext(*this, start, length);
             m->decode(data, length, &position, level, tree);
         } else {
-            markedLine(level, engine::format("Unknown message type (%X Hex)", unsigned(type)));
+            addMarkedLine(level, engine::format("Unknown message type (%X Hex)", unsigned(type)));
             int32_t from = start;
             addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Remainder:", 0);
         }
@@ -179,8 +164,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return type;
 }
 
@@ -197,7 +181,7 @@ int32_t decodeFromStart(engine::TProtocol& p, int32_t start, const char* column,
         return 0;
     engine::TMessage* m = p.getMessage(0);
     if (!m) {
-        markedLine(level, noMessages);
+        addMarkedLine(level, noMessages);
         return 0;
     }
     level->setTitle(p.name().c_str());
@@ -276,7 +260,7 @@ void SCCPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!asField(c))
         return;
-    if (const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c)))
+    if (const auto* slot = slotOfName(kHeaderSlots, nameOfComponent(c)))
         this->*slot->member = c;
 }
 
@@ -311,7 +295,7 @@ int32_t SCCPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (engine::TMessage* m = getMessage(type)) {
         m->decode(data, length, &position, level, tree);
     } else if (level) {
-        markedLine(level, engine::format("SCCP : Unknown message type (%X Hex)", unsigned(type)));
+        addMarkedLine(level, engine::format("SCCP : Unknown message type (%X Hex)", unsigned(type)));
         int32_t from = position;
         addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
     }
@@ -355,7 +339,7 @@ void ISUPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     const engine::Field* f = asField(c);
     if (!f)
         return;
-    const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c));
+    const auto* slot = slotOfName(kHeaderSlots, nameOfComponent(c));
     if (!slot)
         return;
     this->*slot->member = c;
@@ -401,15 +385,14 @@ int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     } else {
         if (level)
             level->setColumn(2, "ISUP");
-        markedLine(level, engine::format("ISUP : Unknown message type (%X Hex)", unsigned(type)));
+        addMarkedLine(level, engine::format("ISUP : Unknown message type (%X Hex)", unsigned(type)));
         int32_t from = position;
         addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
     }
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return type;
 }
 
