@@ -2,10 +2,9 @@
 
 #include "ccs7.h"
 #include "field.h"
+#include "match.h"
 #include "ss7protocols.h"
 #include "valuenames.h"
-
-#include <algorithm>
 
 namespace ss7 {
 
@@ -27,16 +26,12 @@ void LSCCS7Filter::setPattern(std::string& member, std::string_view text)
 
 void LSCCS7Filter::setCallingNumber(std::string_view digits)
 {
-    const std::size_t n = std::min(digits.size(), kNumberLimit);
-    std::copy_n(digits.data(), n, callingNumber.data());
-    callingNumberLength = static_cast<uint8_t>(n);
+    callingNumberLength = engine::storePattern(callingNumber, digits);
 }
 
 void LSCCS7Filter::setCalledNumber(std::string_view digits)
 {
-    const std::size_t n = std::min(digits.size(), kNumberLimit);
-    std::copy_n(digits.data(), n, calledNumber.data());
-    calledNumberLength = static_cast<uint8_t>(n);
+    calledNumberLength = engine::storePattern(calledNumber, digits);
 }
 
 namespace {
