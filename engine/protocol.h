@@ -113,6 +113,16 @@ public:
     virtual int32_t encodeMessage(uint8_t* buffer, int32_t size, int32_t ignored, CTree* tree,
                                   int32_t bitPosition);
 
+    // The encoders of a family protocol class whose messages are chosen by a message-type
+    // field. encodeRawOctets writes a tree's raw octets as they are from octet 4 on and
+    // returns the octet count up to their end; null when the tree carries none.
+    // encodeByType encodes the message of the type the tree holds for mtype; it throws
+    // with where "Required component not present" without mtype and "<encoder> encode:
+    // Unknown message type (%X Hex)" for a type without a message.
+    std::optional<int32_t> encodeRawOctets(uint8_t* buffer, int32_t size, const CTree* tree) const;
+    int32_t encodeByType(uint8_t* buffer, int32_t size, CTree* tree, const TComponent* mtype,
+                         const char* where, const char* encoder) const;
+
     // The protocol id of the first condition that holds; -1 when none.
     int32_t getNextProtocol(const CTree* tree) const;
     void setNextProtocolConditions(std::vector<NextProtocolCondition> conditions);

@@ -305,14 +305,7 @@ int32_t SCCPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
 int32_t SCCPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree,
                                     int32_t)
 {
-    if (!m_mtype)
-        throw TError(0, "SCCP Encode", kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, "SCCP Encode",
-                     engine::format("SCCP encode: Unknown message type (%X Hex)", unsigned(type)));
-    return m->encode(buffer, size, tree);
+    return encodeByType(buffer, size, tree, m_mtype, "SCCP Encode", "SCCP");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -398,23 +391,9 @@ int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
 
 int32_t ISUPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree, int32_t)
 {
-    static constexpr const char* kWhere = "ISUP Encode";
-    if (tree && !tree->rawOctets().empty()) {
-        int32_t position = 32;
-        for (const uint8_t octet : tree->rawOctets()) {
-            writeBits(buffer, size, position, 8, octet);
-            position += 8;
-        }
-        return position / 8;
-    }
-    if (!m_mtype)
-        throw TError(0, kWhere, kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, kWhere,
-                     engine::format("ISUP encode: Unknown message type (%X Hex)", unsigned(type)));
-    return m->encode(buffer, size, tree);
+    if (const auto raw = encodeRawOctets(buffer, size, tree))
+        return *raw;
+    return encodeByType(buffer, size, tree, m_mtype, "ISUP Encode", "ISUP");
 }
 
 } // namespace ss7
