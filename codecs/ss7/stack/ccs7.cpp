@@ -12,7 +12,6 @@
 #include "protocol.h"
 #include "tree.h"
 
-#include <cstring>
 #include <new>
 
 namespace ss7 {
