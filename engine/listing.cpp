@@ -452,4 +452,12 @@ bool LevelMessage::isMarked() const
     return false;
 }
 
+void addMarkedLine(LevelMessage* level, const char* text)
+{
+    if (!level)
+        return;
+    level->addLine(LevelMessage::FullAndShort, text);
+    level->markLine(LevelMessage::FullAndShort);
+}
+
 } // namespace engine

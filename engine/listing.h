@@ -347,4 +347,13 @@ private:
     TSummaryRow* m_row;
 };
 
+// A line in the full and short lists of the level, marked there: the error and
+// "not supported" lines of the protocol classes and family roots. Nothing for a null
+// level.
+void addMarkedLine(LevelMessage* level, const char* text);
+inline void addMarkedLine(LevelMessage* level, const std::string& text)
+{
+    addMarkedLine(level, text.c_str());
+}
+
 } // namespace engine

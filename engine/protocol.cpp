@@ -273,8 +273,7 @@ int32_t TProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessa
     addAsHex(data, length, &hexPosition, (position - start) / 8, level, LevelMessage::Hex, "   ",
              0);
     emitOutputItems(tree);
-    if (remark && !m_remark.empty())
-        *remark += m_remark;
+    appendRemarkTo(remark);
     return result;
 }
 
@@ -456,6 +455,39 @@ bool TProtocol::takeToSend(uint8_t* buffer, int32_t* length)
     *length = m_toSendLength;
     m_toSendLength = 0;
     return true;
+}
+
+const char* TProtocol::nameOfComponent(const TComponent* c) const
+{
+    const std::string* name = c ? nameOfId(c->id()) : nullptr;
+    return name ? name->c_str() : "";
+}
+
+std::optional<int32_t> TProtocol::encodeRawOctets(uint8_t* buffer, int32_t size,
+                                                  const CTree* tree) const
+{
+    if (!tree || tree->rawOctets().empty())
+        return std::nullopt;
+    int32_t position = 32;
+    for (const uint8_t octet : tree->rawOctets()) {
+        writeBits(buffer, size, position, 8, octet);
+        position += 8;
+    }
+    return position / 8;
+}
+
+int32_t TProtocol::encodeByType(uint8_t* buffer, int32_t size, CTree* tree,
+                                const TComponent* mtype, const char* where,
+                                const char* encoder) const
+{
+    if (!mtype)
+        throw TError(0, where, "Required component not present");
+    const int32_t type = tree ? tree->GetValueOfComponentById(mtype->id()) : -1;
+    TMessage* m = getMessage(type);
+    if (!m)
+        throw TError(0, where,
+                     format("%s encode: Unknown message type (%X Hex)", encoder, unsigned(type)));
+    return m->encode(buffer, size, tree);
 }
 
 } // namespace engine

@@ -52,6 +52,8 @@ public:
     int declaredNameCount() const { return static_cast<int>(m_declared.size()); }
     // The name of a name id; null when the id has none.
     const std::string* nameOfId(int id) const;
+    // The name a component was declared under; empty for none or a null component.
+    const char* nameOfComponent(const TComponent* c) const;
 
     // Declared names first, then predefined ones; unknown or null gives 0.
     int getIdByName(const char* name) const;
@@ -111,6 +113,16 @@ public:
     virtual int32_t encodeMessage(uint8_t* buffer, int32_t size, int32_t ignored, CTree* tree,
                                   int32_t bitPosition);
 
+    // The encoders of a family protocol class whose messages are chosen by a message-type
+    // field. encodeRawOctets writes a tree's raw octets as they are from octet 4 on and
+    // returns the octet count up to their end; null when the tree carries none.
+    // encodeByType encodes the message of the type the tree holds for mtype; it throws
+    // with where "Required component not present" without mtype and "<encoder> encode:
+    // Unknown message type (%X Hex)" for a type without a message.
+    std::optional<int32_t> encodeRawOctets(uint8_t* buffer, int32_t size, const CTree* tree) const;
+    int32_t encodeByType(uint8_t* buffer, int32_t size, CTree* tree, const TComponent* mtype,
+                         const char* where, const char* encoder) const;
+
     // The protocol id of the first condition that holds; -1 when none.
     int32_t getNextProtocol(const CTree* tree) const;
     void setNextProtocolConditions(std::vector<NextProtocolCondition> conditions);
@@ -154,6 +166,12 @@ public:
 
     void addRemark(const char* text);
     const std::string& remark() const { return m_remark; }
+    // Appends the last decode's remark to *remark (when given).
+    void appendRemarkTo(std::string* remark) const
+    {
+        if (remark && !m_remark.empty())
+            *remark += m_remark;
+    }
     // Protocol classes that decode on their own release the last decode's remark.
     void clearRemark() { m_remark.clear(); }
 

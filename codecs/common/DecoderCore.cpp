@@ -7,6 +7,7 @@
 #include "listing.h"
 #include "stack.h"
 #include "tree.h"
+#include "valuenames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,22 @@ DecoderCore::~DecoderCore()
 QString DecoderCore::engineText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+void DecoderCore::addMessageNames(const engine::TNameTables& names, QMap<unsigned, QString>& list)
+{
+    for (int t = 0; t < 256; ++t) {
+        if (const std::string* name = names.messageName(t))
+            list.insert(static_cast<unsigned>(t), QString::fromStdString(*name));
+    }
+}
+
+void DecoderCore::addCauseNames(const engine::TNameTables& names, QMap<unsigned, QString>& list)
+{
+    for (int v = 0; v < 128; ++v) {
+        if (const std::string* name = names.causeName(v))
+            list.insert(static_cast<unsigned>(v), QString::fromStdString(*name));
+    }
 }
 
 bool DecoderCore::loadSubsystems(std::unique_ptr<engine::TProtocolStack> root, LoadErrorText style)

@@ -24,6 +24,7 @@ namespace engine {
 class CTree;
 class LevelMessage;
 class TLayerNode;
+class TNameTables;
 class TProtocolStack;
 class TSummaryRow;
 }
@@ -165,6 +166,12 @@ protected:
     engine::LevelMessage* levelChain() const { return m_levelChain.get(); }
 
     static QString engineText(const char* text);
+
+    // The named message types (0-255) and cause values (0-127) of a family protocol's
+    // name tables, added to a list: the message-name map and the "messages" and "cv"
+    // info-field lists of the ISUP and DSS1 fronts.
+    static void addMessageNames(const engine::TNameTables& names, QMap<unsigned, QString>& list);
+    static void addCauseNames(const engine::TNameTables& names, QMap<unsigned, QString>& list);
 
     QString m_error;
     // Printed after the levels by getAllAsText(), followed by "\n"; null for none.

@@ -57,14 +57,6 @@ int Constructor::addElement(int componentId, std::unique_ptr<TExpression> condit
 
 namespace {
 
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
-
 // Dumps the contents of an item whose header was read at *position, and moves past it.
 void dumpContents(TProtocol* p, const uint8_t* data, int32_t length, int32_t* position,
                   LevelMessage* level, const TBerItem& item, int64_t end)
@@ -109,7 +101,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
         const bool mandatory = !e.optional && !e.condition;
         if (pos >= end) {
             if (mandatory)
-                markedLine(level, "Error: Mandatory component not present!");
+                addMarkedLine(level, "Error: Mandatory component not present!");
             continue;
         }
         if (e.condition && e.condition->evaluate(&scratch) == 0)
@@ -155,7 +147,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
         if (!mandatory)
             continue;
         if (next.tagNumber() != 0 || next.length() != 0 || next.indefinite()) {
-            markedLine(level, format("Unexpected component with tag <code %d : %s : %s : loc %d>",
+            addMarkedLine(level, format("Unexpected component with tag <code %d : %s : %s : loc %d>",
                                      next.tagNumber(), TBerItem::classText(next.berClass()),
                                      TBerItem::formText(next.form()), next.length()));
             TBerItem item;
@@ -186,7 +178,7 @@ int32_t Constructor::decode(const uint8_t* data, int32_t length, int32_t* bitPos
                 item.readHeader(p, data, length, &pos, level);
                 if (item.bad())
                     break;
-                markedLine(level, "Error: Unexpected component");
+                addMarkedLine(level, "Error: Unexpected component");
                 dumpContents(p, data, length, &pos, level, item, end);
                 if (pos <= before) {
                     detail::tooShort(level);

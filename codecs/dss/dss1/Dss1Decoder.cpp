@@ -13,9 +13,6 @@ namespace Codec {
 
 namespace {
 
-constexpr int MessageTypes = 256;
-constexpr int CauseValues = 128;
-
 const dss::DSS1Protocol* layer3(const dss::DSS* root)
 {
     return root ? dynamic_cast<const dss::DSS1Protocol*>(root->protocol(dss::DSS::DSS1)) : nullptr;
@@ -84,9 +81,7 @@ void BaseDss1Decoder::fill_message_names()
     const dss::DSS1Protocol* l3 = layer3(dssRoot());
     if (!l3)
         return;
-    for (int t = 0; t < MessageTypes; ++t)
-        if (const std::string* name = l3->messageName(t))
-            m_messageNames.insert(static_cast<unsigned>(t), QString::fromStdString(*name));
+    addMessageNames(*l3, m_messageNames);
 }
 
 void BaseDss1Decoder::fill_infofield_list()
@@ -95,13 +90,9 @@ void BaseDss1Decoder::fill_infofield_list()
     if (!l3)
         return;
     InfoFieldList messages;
-    for (int t = 0; t < MessageTypes; ++t)
-        if (const std::string* name = l3->messageName(t))
-            messages.insert(static_cast<unsigned>(t), QString::fromStdString(*name));
+    addMessageNames(*l3, messages);
     InfoFieldList causes;
-    for (int v = 0; v < CauseValues; ++v)
-        if (const std::string* name = l3->causeName(v))
-            causes.insert(static_cast<unsigned>(v), QString::fromStdString(*name));
+    addCauseNames(*l3, causes);
     m_infoFieldLists.insert(QStringLiteral("messages"), messages);
     m_infoFieldLists.insert(QStringLiteral("cv"), causes);
 }

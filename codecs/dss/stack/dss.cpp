@@ -8,29 +8,16 @@
 #include "protocol.h"
 #include "tree.h"
 
-#include <cstring>
-
 namespace dss {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TError;
 using engine::TLayerNode;
 using engine::TProtocol;
 
 namespace {
-
-constexpr const char* kNoProtocol = "Required protocol not exist";
-
-bool validId(int id) { return id >= DSS::kFirstId && id < DSS::kFirstId + DSS::kSlots; }
-
-void markedLine(LevelMessage* level, const char* text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
 
 const char* notSupported(int id)
 {
@@ -58,14 +45,9 @@ int32_t sapiOf(const TProtocol& lapd, const CTree& tree)
 
 } // namespace
 
-DSS::DSS() = default;
+DSS::DSS() : TFamilyStack("DSS", kFirstId, kSlots, kFirstId) {}
 
 DSS::~DSS() = default;
-
-TProtocol* DSS::protocol(int id) const
-{
-    return validId(id) ? m_protocols[std::size_t(id - kFirstId)].get() : nullptr;
-}
 
 TProtocol* DSS::protocolForKind(int kindId)
 {
@@ -75,13 +57,6 @@ TProtocol* DSS::protocolForKind(int kindId)
     case ABIS: return protocol(kindId);
     default: return nullptr;
     }
-}
-
-void DSS::KillProtocol(int id)
-{
-    if (!validId(id))
-        throw TError(0, "DSS :: Kill Protocol", "Invalid protocol Id");
-    m_protocols[std::size_t(id - kFirstId)].reset();
 }
 
 TProtocol* DSS::CreateProtocol(int id, const char* name, int32_t protocolId, const char* sourceFile)
@@ -104,52 +79,13 @@ TProtocol* DSS::CreateProtocol(int id, const char* name, int32_t protocolId, con
         m_kind = KindAbis;
         break;
     }
-    auto& slot = m_protocols[std::size_t(id - kFirstId)];
-    slot = std::move(p);
-    return slot.get();
-}
-
-void DSS::AddComponent(int id, std::unique_ptr<engine::TComponent> component)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "DSS add component", kNoProtocol);
-    p->AddComponent(std::move(component));
-}
-
-void DSS::AddMessage(int id, std::unique_ptr<engine::TMessage> message)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "DSS add message", kNoProtocol);
-    p->AddMessage(std::move(message));
-}
-
-void DSS::DuplicateComponent(int, int, int, const engine::TBerItem*) {}
-
-bool DSS::IsProtocolLoaded(const char* fileName) const
-{
-    if (!fileName)
-        return false;
-    for (const auto& p : m_protocols)
-        if (p && p->sourceFile() && std::strcmp(p->sourceFile(), fileName) == 0)
-            return true;
-    return false;
+    return setProtocol(id, std::move(p));
 }
 
 int32_t DSS::Decode(const uint8_t* data, int32_t length, LevelMessage* level, CTree** tree,
                     std::string* remark, TLayerNode** layers)
 {
-    if (tree)
-        *tree = nullptr;
-    if (layers)
-        *layers = nullptr;
-    if (length < 0 || (!data && length > 0))
-        throw TError(0, "DSS :: Decode", "Invalid arguments");
-    if (remark)
-        remark->clear();
-    context().remaining = length;
-    context().depth = 0;
+    startDecode(data, length, tree, remark, layers);
 
     auto root = std::make_unique<TLayerNode>(this, LAPD);
     CTree* last = nullptr;
@@ -173,7 +109,7 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
     if (!lapd) {
         if (level) {
             level->setTitle("LAPD");
-            markedLine(level, "LAPD Not Supported");
+            addMarkedLine(level, "LAPD Not Supported");
         }
         return -1;
     }
@@ -189,16 +125,14 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
         id = sapiOf(*lapd, *lapdTree) == kOmSapi ? ABIS_OM : ABIS;
     TProtocol* l3 = protocol(id);
     if (!l3) {
-        markedLine(level, notSupported(id));
+        addMarkedLine(level, notSupported(id));
         return -1;
     }
 
     const int64_t end = int64_t(length) * 8;
     LevelMessage* at = level;
     if (position < end) {
-        auto l3Tree = std::make_unique<CTree>(l3);
-        CTree* raw = l3Tree.get();
-        root->addChild(std::make_unique<TLayerNode>(this, id, std::move(l3Tree)));
+        CTree* raw = addLayerNode(*root, id, *l3);
         *last = raw;
         if (level)
             at = level->nextLevel();
@@ -209,7 +143,7 @@ int32_t DSS::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* lev
 
     if (position < end && at) {
         at->markLine(LevelMessage::FullAndShort);
-        markedLine(at, "Error: Message too long");
+        addMarkedLine(at, "Error: Message too long");
         int32_t from = position;
         lapd->addAsHex(data, length, &from, -1, at, LevelMessage::FullAndShort, "Remainder:", 1);
         at->markLine(LevelMessage::FullAndShort);

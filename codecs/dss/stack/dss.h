@@ -1,8 +1,7 @@
 #pragma once
 
-#include "stack.h"
+#include "familystack.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +18,7 @@ class DssFilter;
 // Root of the DSS protocol family. The loader creates LAPD and one or two layer-3
 // protocols into the slots 64-67; Decode walks a frame through LAPD and then the layer-3
 // protocol that the family kind and the frame's SAPI choose.
-class DSS : public engine::TProtocolStack {
+class DSS : public engine::TFamilyStack {
 public:
     enum ProtocolId { LAPD = 64, DSS1 = 65, ABIS = 66, ABIS_OM = 67 };
     // The family kind: DSS1 layer 3, or A-bis once an A-bis protocol was created.
@@ -45,19 +44,12 @@ public:
     int32_t Decode(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                    engine::CTree** tree, std::string* remark,
                    engine::TLayerNode** layers) override;
-    void KillProtocol(int id) override;
+    // An id outside 64-67 throws KillProtocol's "DSS :: Kill Protocol".
     engine::TProtocol* CreateProtocol(int id, const char* name, int32_t protocolId,
                                       const char* sourceFile) override;
-    void AddComponent(int id, std::unique_ptr<engine::TComponent> component) override;
-    void AddMessage(int id, std::unique_ptr<engine::TMessage> message) override;
-    void DuplicateComponent(int id, int sourceComponentId, int newComponentId,
-                            const engine::TBerItem* tag) override;
-    bool IsProtocolLoaded(const char* fileName) const override;
     // Signal sections of DSS1_LEVEL2, DSS1_LEVEL3 and AbisL3; none for AbisOM.
     engine::TProtocol* protocolForKind(int kindId) override;
 
-    // The protocol of a slot; null outside 64-67 or for an empty slot.
-    engine::TProtocol* protocol(int id) const;
     int kind() const { return m_kind; }
 
     // 1 when the frame passes the settings, 0 when it does not; updates the call states.
@@ -83,7 +75,6 @@ private:
     int32_t abisDecision(const uint8_t* data, int32_t length, const DssFilter& settings);
     engine::TProtocol& reader() const;
 
-    std::array<std::unique_ptr<engine::TProtocol>, kSlots> m_protocols;
     int m_kind = KindDss1;
 };
 

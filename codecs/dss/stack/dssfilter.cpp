@@ -2,7 +2,7 @@
 
 #include "dss.h"
 
-#include <algorithm>
+#include "match.h"
 
 namespace dss {
 
@@ -23,25 +23,14 @@ void DssFilter::BindNames(const DSS* root)
         callStates.fill(kCallInitial);
 }
 
-namespace {
-
-uint8_t copyPattern(std::array<char, DssFilter::kPatternLimit>& to, std::string_view from)
-{
-    const std::size_t n = std::min(from.size(), to.size());
-    std::copy_n(from.data(), n, to.data());
-    return static_cast<uint8_t>(n);
-}
-
-} // namespace
-
 void DssFilter::setCallingNumber(std::string_view pattern)
 {
-    callingNumberLength = copyPattern(callingNumber, pattern);
+    callingNumberLength = engine::storePattern(callingNumber, pattern);
 }
 
 void DssFilter::setCalledNumber(std::string_view pattern)
 {
-    calledNumberLength = copyPattern(calledNumber, pattern);
+    calledNumberLength = engine::storePattern(calledNumber, pattern);
 }
 
 } // namespace dss

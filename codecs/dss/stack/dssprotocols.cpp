@@ -1,11 +1,9 @@
 #include "dssprotocols.h"
 
 #include "error.h"
-#include "field.h"
 #include "format.h"
 #include "listing.h"
 #include "message.h"
-#include "strcond.h"
 #include "tree.h"
 
 #include <cstring>
@@ -14,6 +12,7 @@ namespace dss {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TComponent;
 using engine::TError;
 
@@ -29,24 +28,10 @@ std::string cutName(const char* name)
     return s;
 }
 
-const char* nameOf(const engine::TProtocol& p, const TComponent* c)
-{
-    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
-    return name ? name->c_str() : "";
-}
-
 bool isField(const TComponent* c) { return c->componentClass() == TComponent::FieldClass; }
 bool isContainer(const TComponent* c)
 {
     return c->componentClass() == TComponent::ContainerClass;
-}
-
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
 }
 
 void setContext(engine::TProtocol& p, int32_t start, int32_t length)
@@ -55,31 +40,6 @@ void setContext(engine::TProtocol& p, int32_t start, int32_t length)
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
     ctx->depth = 0;
-}
-
-// The "=" entries of a value table that are not error entries, for values below N; a
-// later entry replaces an earlier one, a range entry names nothing. Values below first
-// stay unnamed.
-template <std::size_t N>
-void rebuild(const TComponent* c, std::array<std::optional<std::string>, N>& names,
-             uint32_t first)
-{
-    for (auto& n : names)
-        n.reset();
-    const auto* field = dynamic_cast<const engine::Field*>(c);
-    for (const engine::StrCond* e = field ? field->valueTable() : nullptr; e; e = e->next()) {
-        if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
-            continue;
-        const uint32_t v = e->value();
-        if (v >= first && v < N)
-            names[v] = e->text();
-    }
-}
-
-void appendRemark(const engine::TProtocol& p, std::string* remark)
-{
-    if (remark && !p.remark().empty())
-        *remark += p.remark();
 }
 
 } // namespace
@@ -102,7 +62,7 @@ void LAPDProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!isContainer(c))
         return;
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (!std::strcmp(n, "Iformat"))
         m_iformat = c;
     else if (!std::strcmp(n, "Sformat"))
@@ -138,32 +98,9 @@ int32_t LAPDProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return result;
 }
-
-// ---------------------------------------------------------------------------------------
-// Name tables
-
-const std::string* NameTables::messageName(int type) const
-{
-    if (type < 0 || type >= int(m_messageNames.size()))
-        return nullptr;
-    const auto& n = m_messageNames[std::size_t(type)];
-    return n ? &*n : nullptr;
-}
-
-const std::string* NameTables::causeName(int value) const
-{
-    if (value < 0 || value >= int(m_causeNames.size()))
-        return nullptr;
-    const auto& n = m_causeNames[std::size_t(value)];
-    return n ? &*n : nullptr;
-}
-
-void NameTables::rebuildMessageNames(const TComponent* mtype) { rebuild(mtype, m_messageNames, 0); }
-
-void NameTables::rebuildCauseNames(const TComponent* cv) { rebuild(cv, m_causeNames, 1); }
 
 // ---------------------------------------------------------------------------------------
 // DSS1 layer 3
@@ -181,7 +118,7 @@ void DSS1Protocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (isContainer(c)) {
         if (!std::strcmp(n, "CallReferenceValue"))
             m_callReference = c;
@@ -197,9 +134,9 @@ void DSS1Protocol::AddComponent(std::unique_ptr<TComponent> component)
         m_paramLength = c;
     } else if (!std::strcmp(n, "MType")) {
         m_mtype = c;
-        rebuildMessageNames(c);
+        rebuildMessageNames(c, 0);
     } else if (!std::strcmp(n, "CV")) {
-        rebuildCauseNames(c);
+        rebuildCauseNames(c, 1);
     }
 }
 
@@ -244,7 +181,7 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (pd != 8) {
         if (level) {
             level->markLine(LevelMessage::FullAndShort);
-            markedLine(level, "Unknown protocol");
+            addMarkedLine(level, "Unknown protocol");
             int32_t from = position;
             addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, " ", 0);
             level->markLine(LevelMessage::FullAndShort);
@@ -252,7 +189,7 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         if (bitPosition)
             *bitPosition = position;
         emitOutputItems(tree);
-        appendRemark(*this, remark);
+        appendRemarkTo(remark);
         return 0;
     }
     m_callReference->decode(data, length, &position, level, tree, nullptr);
@@ -269,29 +206,15 @@ int32_t DSS1Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         level->markLine(LevelMessage::FullAndShort);
     }
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return type;
 }
 
 int32_t DSS1Protocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree, int32_t)
 {
-    static constexpr const char* kWhere = "DSS Encode";
-    if (tree && !tree->rawOctets().empty()) {
-        int32_t position = 32;
-        for (const uint8_t octet : tree->rawOctets()) {
-            writeBits(buffer, size, position, 8, octet);
-            position += 8;
-        }
-        return position / 8;
-    }
-    if (!m_mtype)
-        throw TError(0, kWhere, kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, kWhere,
-                     engine::format("DSS_L3 encode: Unknown message type (%X Hex)", unsigned(type)));
-    return m->encode(buffer, size, tree);
+    if (const auto raw = encodeRawOctets(buffer, size, tree))
+        return *raw;
+    return encodeByType(buffer, size, tree, m_mtype, "DSS Encode", "DSS_L3");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -312,7 +235,7 @@ void ABisProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!isField(c))
         return;
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (!std::strcmp(n, "Tbit")) {
         m_tbit = c;
     } else if (!std::strcmp(n, "MessageGroup")) {
@@ -323,7 +246,7 @@ void ABisProtocol::AddComponent(std::unique_ptr<TComponent> component)
         m_paramLength = c;
     } else if (!std::strcmp(n, "Mtype")) {
         m_mtype = c;
-        rebuildMessageNames(c);
+        rebuildMessageNames(c, 0);
     }
 }
 
@@ -371,7 +294,7 @@ int32_t ABisProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return type;
 }
 
@@ -391,7 +314,7 @@ void ABisOMProtocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (isContainer(c)) {
         if (!std::strcmp(n, "MAIN"))
             m_main = c;
@@ -430,7 +353,7 @@ int32_t ABisOMProtocol::decodeMessage(const uint8_t* data, int32_t length, Level
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    appendRemark(*this, remark);
+    appendRemarkTo(remark);
     return 1;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "protocol.h"
+#include "valuenames.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace dss {
@@ -39,25 +39,10 @@ private:
     engine::TComponent* m_uformat = nullptr;
 };
 
-// Message names and cause names from a description's value tables: "=" entries that
-// are not error entries; a later entry replaces an earlier one.
-class NameTables {
-public:
-    // Null when the value has no name.
-    const std::string* messageName(int type) const;
-    const std::string* causeName(int value) const;
-
-    void rebuildMessageNames(const engine::TComponent* mtype);
-    void rebuildCauseNames(const engine::TComponent* cv);
-
-private:
-    std::array<std::optional<std::string>, 256> m_messageNames;
-    std::array<std::optional<std::string>, 128> m_causeNames;
-};
-
 // DSS1 layer 3 (Q.931): protocol discriminator, call reference and message type, then
-// the message's information elements.
-class DSS1Protocol : public engine::TProtocol, public NameTables {
+// the message's information elements. Message names come from the value table of
+// "MType" (0-255), cause names from that of "CV" (1-127).
+class DSS1Protocol : public engine::TProtocol, public engine::TNameTables {
 public:
     DSS1Protocol(const char* name, int32_t protocolId, const char* sourceFile,
                  engine::TDecodeContext* context);
@@ -83,7 +68,8 @@ private:
 };
 
 // GSM A-bis radio signalling (RSL): message discriminator, message type and elements.
-class ABisProtocol : public engine::TProtocol, public NameTables {
+// Message names come from the value table of "Mtype" (0-255).
+class ABisProtocol : public engine::TProtocol, public engine::TNameTables {
 public:
     ABisProtocol(const char* name, int32_t protocolId, const char* sourceFile,
                  engine::TDecodeContext* context);

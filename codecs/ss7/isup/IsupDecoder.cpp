@@ -12,13 +12,6 @@
 
 namespace Codec {
 
-namespace {
-
-constexpr int MessageTypes = 256;
-constexpr int CauseValues = 128;
-
-} // namespace
-
 IsupDecoder::IsupDecoder(const IsupCodecInfo& info) : FrontDecoder(info)
 {
     // The monitor reads the fields of every frame but the listing of few.
@@ -60,10 +53,7 @@ void IsupDecoder::fill_message_names()
     const auto* isup = dynamic_cast<const ss7::ISUPProtocol*>(ccs7()->protocol(ss7::CCS7::ISUP));
     if (!isup)
         return;
-    for (int t = 0; t < MessageTypes; ++t) {
-        if (const std::string* name = isup->messageName(t))
-            m_messageNames.insert(static_cast<unsigned>(t), QString::fromStdString(*name));
-    }
+    addMessageNames(*isup, m_messageNames);
 }
 
 void IsupDecoder::fill_infofield_list()
@@ -72,15 +62,9 @@ void IsupDecoder::fill_infofield_list()
     if (!isup)
         return;
     InfoFieldList messages;
-    for (int t = 0; t < MessageTypes; ++t) {
-        if (const std::string* name = isup->messageName(t))
-            messages.insert(static_cast<unsigned>(t), QString::fromStdString(*name));
-    }
+    addMessageNames(*isup, messages);
     InfoFieldList causes;
-    for (int v = 0; v < CauseValues; ++v) {
-        if (const std::string* name = isup->causeName(v))
-            causes.insert(static_cast<unsigned>(v), QString::fromStdString(*name));
-    }
+    addCauseNames(*isup, causes);
     m_infoFieldLists.insert(QStringLiteral("messages"), messages);
     m_infoFieldLists.insert(QStringLiteral("cv"), causes);
 }

@@ -12,20 +12,19 @@
 #include "protocol.h"
 #include "tree.h"
 
-#include <cstring>
 #include <new>
 
 namespace ss7 {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TError;
 using engine::TLayerNode;
 using engine::TProtocol;
 
 namespace {
 
-constexpr const char* kInvalidId = "Invalid protocol Id";
 constexpr const char* kNoProtocol = "Required protocol not exist";
 constexpr const char* kDuplicate = "C7::Duplicate component";
 
@@ -38,17 +37,7 @@ constexpr int32_t kSioOctet = 3;
 constexpr int32_t kSioAndLabelOctets = 5;
 constexpr int32_t kUserPartOctet = 8;
 
-bool validId(int id) { return id >= 0 && id < CCS7::kSlots; }
-
 LevelMessage* next(LevelMessage* level) { return level ? level->nextLevel() : nullptr; }
-
-void markedLine(LevelMessage* level, const char* text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
 
 void column2(LevelMessage* level, const char* text)
 {
@@ -58,29 +47,17 @@ void column2(LevelMessage* level, const char* text)
 
 } // namespace
 
-CCS7::CCS7() = default;
+CCS7::CCS7() : TFamilyStack("CCS7", MTP2, kSlots, MTP3) {}
 
 CCS7::~CCS7() = default;
 
-TProtocol* CCS7::protocol(int id) const
-{
-    return validId(id) ? m_protocols[std::size_t(id)].get() : nullptr;
-}
-
 TProtocol* CCS7::protocolForKind(int kindId) { return protocol(kindId); }
-
-void CCS7::KillProtocol(int id)
-{
-    if (!validId(id))
-        throw TError(0, "CCS7 :: Kill Protocol", kInvalidId);
-    m_protocols[std::size_t(id)].reset();
-}
 
 TProtocol* CCS7::CreateProtocol(int id, const char* name, int32_t protocolId,
                                 const char* sourceFile)
 {
     if (!validId(id))
-        throw TError(0, "CCS7 :: Create Protocol", kInvalidId);
+        throw TError(0, "CCS7 :: Create Protocol", "Invalid protocol Id");
     KillProtocol(id);
     engine::TDecodeContext* ctx = &context();
     std::unique_ptr<TProtocol> p;
@@ -110,24 +87,7 @@ TProtocol* CCS7::CreateProtocol(int id, const char* name, int32_t protocolId,
         break;
     default: break;
     }
-    m_protocols[std::size_t(id)] = std::move(p);
-    return m_protocols[std::size_t(id)].get();
-}
-
-void CCS7::AddComponent(int id, std::unique_ptr<engine::TComponent> component)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "CCS7 add component", kNoProtocol);
-    p->AddComponent(std::move(component));
-}
-
-void CCS7::AddMessage(int id, std::unique_ptr<engine::TMessage> message)
-{
-    TProtocol* p = protocol(id);
-    if (!p)
-        throw TError(0, "CCS7 add message", kNoProtocol);
-    p->AddMessage(std::move(message));
+    return setProtocol(id, std::move(p));
 }
 
 void CCS7::DuplicateComponent(int id, int sourceComponentId, int newComponentId,
@@ -164,31 +124,10 @@ void CCS7::DuplicateComponent(int id, int sourceComponentId, int newComponentId,
     }
 }
 
-bool CCS7::IsProtocolLoaded(const char* fileName) const
-{
-    if (!fileName)
-        return false;
-    for (int id = 1; id < kSlots; ++id) {
-        const TProtocol* p = m_protocols[std::size_t(id)].get();
-        if (p && p->sourceFile() && std::strcmp(p->sourceFile(), fileName) == 0)
-            return true;
-    }
-    return false;
-}
-
 int32_t CCS7::Decode(const uint8_t* data, int32_t length, LevelMessage* level, CTree** tree,
                      std::string* remark, TLayerNode** layers)
 {
-    if (tree)
-        *tree = nullptr;
-    if (layers)
-        *layers = nullptr;
-    if (length < 0 || (!data && length > 0))
-        throw TError(0, "CCS7 :: Decode", "Invalid arguments");
-    if (remark)
-        remark->clear();
-    context().remaining = length;
-    context().depth = 0;
+    startDecode(data, length, tree, remark, layers);
 
     auto root = std::make_unique<TLayerNode>(this, MTP2);
     CTree* last = nullptr;
@@ -209,7 +148,7 @@ int32_t CCS7::decodeLayers(const uint8_t* data, int32_t length, LevelMessage* le
     if (!mtp2) {
         if (level) {
             level->setTitle("MTP2");
-            markedLine(level, "Sorry. MTP2 not currently supported.");
+            addMarkedLine(level, "Sorry. MTP2 not currently supported.");
         }
         return 0;
     }
@@ -229,7 +168,7 @@ void CCS7::decodeMtp3(const LayerWalk& w, LevelMessage* mtp3Level)
     if (!mtp3) {
         if (mtp3Level) {
             mtp3Level->setTitle("MTP3");
-            markedLine(mtp3Level, "Sorry. MTP3 not currently supported.");
+            addMarkedLine(mtp3Level, "Sorry. MTP3 not currently supported.");
             dumpOctets(w, mtp3Level, kSioOctet, kSioAndLabelOctets, LevelMessage::FullAndShort, "   ");
         }
         unknownUserPart(w, next(mtp3Level));
@@ -261,7 +200,7 @@ void CCS7::decodeUserPart(const LayerWalk& w, int32_t user, LevelMessage* mtp3Le
             int32_t at = mtp3End;
             p->decodeMessage(w.data, w.length, mtp3Level, addLayer(w, user, p), &at, w.remark);
         } else if (mtp3Level) {
-            markedLine(mtp3Level, user == SNT ? "Sorry. SNT not currently supported."
+            addMarkedLine(mtp3Level, user == SNT ? "Sorry. SNT not currently supported."
                                               : "Sorry. SNM not currently supported.");
             dumpOctets(w, mtp3Level, kUserPartOctet, -1, LevelMessage::FullAndShort,
                        user == SNT ? "   " : "Contents:");
@@ -285,7 +224,7 @@ void CCS7::decodeLabelledUser(const LayerWalk& w, int id, const char* title, int
     } else if (level) {
         level->setTitle(title);
         const std::string text = std::string("Sorry. ") + title + " not currently supported.";
-        markedLine(level, text.c_str());
+        addMarkedLine(level, text.c_str());
         dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "   ");
     }
 }
@@ -296,7 +235,7 @@ void CCS7::decodeSccp(const LayerWalk& w, LevelMessage* level)
     if (!sccp) {
         if (level) {
             level->setTitle("SCCP");
-            markedLine(level, "Sorry. SCCP not supported in this version.");
+            addMarkedLine(level, "Sorry. SCCP not supported in this version.");
             dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
         }
         return;
@@ -316,18 +255,15 @@ void CCS7::unknownUserPart(const LayerWalk& w, LevelMessage* level) const
     if (!level)
         return;
     level->setTitle("????");
-    markedLine(level, "Unknown user part");
+    addMarkedLine(level, "Unknown user part");
     dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::FullAndShort, "Contents:");
     dumpOctets(w, level, kUserPartOctet, -1, LevelMessage::Hex, "   ");
 }
 
 CTree* CCS7::addLayer(const LayerWalk& w, int id, TProtocol* p)
 {
-    auto tree = std::make_unique<CTree>(p);
-    CTree* raw = tree.get();
-    w.root->addChild(std::make_unique<TLayerNode>(this, id, std::move(tree)));
-    *w.last = raw;
-    return raw;
+    *w.last = addLayerNode(*w.root, id, *p);
+    return *w.last;
 }
 
 void CCS7::dumpOctets(const LayerWalk& w, LevelMessage* level, int32_t fromOctet, int32_t count,
@@ -345,9 +281,7 @@ void CCS7::decodeSccpUser(const uint8_t* data, int32_t length, LevelMessage* scc
     auto above = [&](int id, const char* column, int fallback1, int fallback2) {
         if (TProtocol* p = protocol(id)) {
             column2(sccpLevel, column);
-            auto t = std::make_unique<CTree>(p);
-            CTree* raw = t.get();
-            root->addChild(std::make_unique<TLayerNode>(this, id, std::move(t)));
+            CTree* raw = addLayerNode(*root, id, *p);
             *last = raw;
             int32_t at = userData;
             p->decodeMessage(data, length, next(sccpLevel), raw, &at, remark);

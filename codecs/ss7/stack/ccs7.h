@@ -1,8 +1,7 @@
 #pragma once
 
-#include "stack.h"
+#include "familystack.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,8 +16,9 @@ class LSCCS7Filter;
 
 // Root of the SS7 protocol family. The loader creates the SS7 protocols into its 14
 // slots (protocol ids 0-13); Decode then walks a frame layer by layer: MTP2, MTP3, the
-// user part that MTP3 names and, for SCCP, the layer that SCCP names.
-class CCS7 : public engine::TProtocolStack {
+// user part that MTP3 names and, for SCCP, the layer that SCCP names. IsProtocolLoaded
+// looks at the slots 1-13: the MTP2 slot is not searched.
+class CCS7 : public engine::TFamilyStack {
 public:
     static constexpr int kSlots = 14;
 
@@ -47,18 +47,11 @@ public:
     int32_t Decode(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                    engine::CTree** tree, std::string* remark,
                    engine::TLayerNode** layers) override;
-    void KillProtocol(int id) override;
     engine::TProtocol* CreateProtocol(int id, const char* name, int32_t protocolId,
                                       const char* sourceFile) override;
-    void AddComponent(int id, std::unique_ptr<engine::TComponent> component) override;
-    void AddMessage(int id, std::unique_ptr<engine::TMessage> message) override;
     void DuplicateComponent(int id, int sourceComponentId, int newComponentId,
                             const engine::TBerItem* tag) override;
-    bool IsProtocolLoaded(const char* fileName) const override;
     engine::TProtocol* protocolForKind(int kindId) override;
-
-    // The protocol of a slot; null outside 0-13 or for an empty slot.
-    engine::TProtocol* protocol(int id) const;
 
     // Nonzero when the decoded frame passes the filter; updates the filter's call table.
     // layers is the layer tree that Decode built for the same frame.
@@ -101,8 +94,6 @@ private:
     void decodeSccpUser(const uint8_t* data, int32_t length, engine::LevelMessage* sccpLevel,
                         engine::TLayerNode* root, engine::CTree** last, std::string* remark,
                         int32_t user, int32_t userData);
-
-    std::array<std::unique_ptr<engine::TProtocol>, kSlots> m_protocols;
 };
 
 } // namespace ss7

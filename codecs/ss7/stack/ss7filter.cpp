@@ -2,10 +2,9 @@
 
 #include "ccs7.h"
 #include "field.h"
+#include "match.h"
 #include "ss7protocols.h"
-#include "strcond.h"
-
-#include <algorithm>
+#include "valuenames.h"
 
 namespace ss7 {
 
@@ -27,16 +26,12 @@ void LSCCS7Filter::setPattern(std::string& member, std::string_view text)
 
 void LSCCS7Filter::setCallingNumber(std::string_view digits)
 {
-    const std::size_t n = std::min(digits.size(), kNumberLimit);
-    std::copy_n(digits.data(), n, callingNumber.data());
-    callingNumberLength = static_cast<uint8_t>(n);
+    callingNumberLength = engine::storePattern(callingNumber, digits);
 }
 
 void LSCCS7Filter::setCalledNumber(std::string_view digits)
 {
-    const std::size_t n = std::min(digits.size(), kNumberLimit);
-    std::copy_n(digits.data(), n, calledNumber.data());
-    calledNumberLength = static_cast<uint8_t>(n);
+    calledNumberLength = engine::storePattern(calledNumber, digits);
 }
 
 namespace {
@@ -64,16 +59,10 @@ void LSCCS7Filter::BindNames(const CCS7* root)
         callTable.fill(kCallInitial);
     }
     if (const engine::TProtocol* sccp = root->protocol(CCS7::SCCP)) {
-        for (auto& name : sccpNames)
-            name.reset();
         const engine::Field* mtype = fieldOfName(*sccp, "Mtype_SCCP");
         const int ssn = sccp->findIdByName("SSN");
-        if (!mtype || ssn < 0 || !sccp->getComponent(sccp->getComponentIdOfName(ssn)))
-            return;
-        for (const engine::StrCond* e = mtype->valueTable(); e; e = e->next()) {
-            if (e->condKind() == engine::StrCond::Equal && e->value() < 256 && !e->errorFlag())
-                sccpNames[e->value()] = e->text();
-        }
+        const bool named = mtype && ssn >= 0 && sccp->getComponent(sccp->getComponentIdOfName(ssn));
+        engine::readValueNames(named ? mtype : nullptr, sccpNames, 0);
     }
 }
 

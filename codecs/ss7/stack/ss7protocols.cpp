@@ -5,7 +5,6 @@
 #include "format.h"
 #include "listing.h"
 #include "message.h"
-#include "strcond.h"
 #include "tree.h"
 
 #include <array>
@@ -15,19 +14,13 @@ namespace ss7 {
 
 using engine::CTree;
 using engine::LevelMessage;
+using engine::addMarkedLine;
 using engine::TComponent;
 using engine::TError;
 
 namespace {
 
 constexpr const char* kRequired = "Required component not present";
-
-// The name a component was declared under; empty when it has none.
-const char* nameOf(const engine::TProtocol& p, const TComponent* c)
-{
-    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
-    return name ? name->c_str() : "";
-}
 
 // The entry of a protocol's header table that carries the name; none for a null name.
 template <class Slot, std::size_t N>
@@ -50,36 +43,11 @@ const engine::Field* asField(const TComponent* c)
     return dynamic_cast<const engine::Field*>(c);
 }
 
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
-}
-
 void setContext(engine::TProtocol& p, int32_t start, int32_t length)
 {
     engine::TDecodeContext* ctx = p.context();
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
-}
-
-// The texts of a value table's "=" entries for the values 1..N-1 that are not error
-// entries; a later entry replaces an earlier one. Range entries name no single value.
-template <std::size_t N>
-void rebuildNames(const engine::Field* field, std::array<std::optional<std::string>, N>& names)
-{
-    for (auto& n : names)
-        n.reset();
-    const engine::StrCond* e = field ? field->valueTable() : nullptr;
-    for (; e; e = e->next()) {
-        if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
-            continue;
-        const uint32_t v = e->value();
-        if (v >= 1 && v < N)
-            names[v] = e->text();
-    }
 }
 
 } // namespace
@@ -99,7 +67,7 @@ void MTP2Protocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    if (c->componentClass() == TComponent::ContainerClass && std::strcmp(nameOf(*this, c), "MSG") == 0)
+    if (c->componentClass() == TComponent::ContainerClass && std::strcmp(nameOfComponent(c), "MSG") == 0)
         m_msg = c;
 }
 
@@ -148,8 +116,7 @@ int32_t MTP2Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         break;
     }
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return result;
 }
 
@@ -180,7 +147,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
     int32_t type = -1;
     const int64_t typeBit = int64_t(start) + m_typeOffset;
     if (start < 0 || typeBit < 0 || typeBit + 8 > int64_t(length) * 8) {
-        markedLine(level, "Error: Message too short");
+        addMarkedLine(level, "Error: Message too short");
     } else {
         type = int32_t(readBits(data, length, int32_t(typeBit), 8));
         int32_t hex = start;
@@ -189,7 +156,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
             setContext(*this, start, length);
             m->decode(data, length, &position, level, tree);
         } else {
-            markedLine(level, engine::format("Unknown message type (%X Hex)", unsigned(type)));
+            addMarkedLine(level, engine::format("Unknown message type (%X Hex)", unsigned(type)));
             int32_t from = start;
             addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Remainder:", 0);
         }
@@ -197,8 +164,7 @@ int32_t MsgTypeProtocol::decodeMessage(const uint8_t* data, int32_t length, Leve
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return type;
 }
 
@@ -215,7 +181,7 @@ int32_t decodeFromStart(engine::TProtocol& p, int32_t start, const char* column,
         return 0;
     engine::TMessage* m = p.getMessage(0);
     if (!m) {
-        markedLine(level, noMessages);
+        addMarkedLine(level, noMessages);
         return 0;
     }
     level->setTitle(p.name().c_str());
@@ -294,7 +260,7 @@ void SCCPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     TProtocol::AddComponent(std::move(component));
     if (!asField(c))
         return;
-    if (const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c)))
+    if (const auto* slot = slotOfName(kHeaderSlots, nameOfComponent(c)))
         this->*slot->member = c;
 }
 
@@ -329,7 +295,7 @@ int32_t SCCPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     if (engine::TMessage* m = getMessage(type)) {
         m->decode(data, length, &position, level, tree);
     } else if (level) {
-        markedLine(level, engine::format("SCCP : Unknown message type (%X Hex)", unsigned(type)));
+        addMarkedLine(level, engine::format("SCCP : Unknown message type (%X Hex)", unsigned(type)));
         int32_t from = position;
         addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
     }
@@ -339,14 +305,7 @@ int32_t SCCPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
 int32_t SCCPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree,
                                     int32_t)
 {
-    if (!m_mtype)
-        throw TError(0, "SCCP Encode", kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, "SCCP Encode",
-                     engine::format("SCCP encode: Unknown message type (%X Hex)", unsigned(type)));
-    return m->encode(buffer, size, tree);
+    return encodeByType(buffer, size, tree, m_mtype, "SCCP Encode", "SCCP");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -373,15 +332,15 @@ void ISUPProtocol::AddComponent(std::unique_ptr<TComponent> component)
     const engine::Field* f = asField(c);
     if (!f)
         return;
-    const auto* slot = slotOfName(kHeaderSlots, nameOf(*this, c));
+    const auto* slot = slotOfName(kHeaderSlots, nameOfComponent(c));
     if (!slot)
         return;
     this->*slot->member = c;
     // The message and cause names come from these two fields' value tables.
     if (slot->member == &ISUPProtocol::m_mtype)
-        rebuildNames(f, m_messageNames);
+        rebuildMessageNames(f, 1);
     else if (slot->member == &ISUPProtocol::m_cv)
-        rebuildNames(f, m_causeNames);
+        rebuildCauseNames(f, 1);
 }
 
 TComponent* ISUPProtocol::headerComponent(const char* name)
@@ -391,22 +350,6 @@ TComponent* ISUPProtocol::headerComponent(const char* name)
             return known;
     }
     return TProtocol::headerComponent(name);
-}
-
-const std::string* ISUPProtocol::messageName(int type) const
-{
-    if (type < 0 || type >= int(m_messageNames.size()))
-        return nullptr;
-    const auto& n = m_messageNames[std::size_t(type)];
-    return n ? &*n : nullptr;
-}
-
-const std::string* ISUPProtocol::causeName(int value) const
-{
-    if (value < 0 || value >= int(m_causeNames.size()))
-        return nullptr;
-    const auto& n = m_causeNames[std::size_t(value)];
-    return n ? &*n : nullptr;
 }
 
 int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMessage* level,
@@ -435,37 +378,22 @@ int32_t ISUPProtocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
     } else {
         if (level)
             level->setColumn(2, "ISUP");
-        markedLine(level, engine::format("ISUP : Unknown message type (%X Hex)", unsigned(type)));
+        addMarkedLine(level, engine::format("ISUP : Unknown message type (%X Hex)", unsigned(type)));
         int32_t from = position;
         addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Contens:", 0);
     }
     if (bitPosition)
         *bitPosition = position;
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return type;
 }
 
 int32_t ISUPProtocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree, int32_t)
 {
-    static constexpr const char* kWhere = "ISUP Encode";
-    if (tree && !tree->rawOctets().empty()) {
-        int32_t position = 32;
-        for (const uint8_t octet : tree->rawOctets()) {
-            writeBits(buffer, size, position, 8, octet);
-            position += 8;
-        }
-        return position / 8;
-    }
-    if (!m_mtype)
-        throw TError(0, kWhere, kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, kWhere,
-                     engine::format("ISUP encode: Unknown message type (%X Hex)", unsigned(type)));
-    return m->encode(buffer, size, tree);
+    if (const auto raw = encodeRawOctets(buffer, size, tree))
+        return *raw;
+    return encodeByType(buffer, size, tree, m_mtype, "ISUP Encode", "ISUP");
 }
 
 } // namespace ss7

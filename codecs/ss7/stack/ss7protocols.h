@@ -1,10 +1,9 @@
 #pragma once
 
 #include "protocol.h"
+#include "valuenames.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace ss7 {
@@ -127,7 +126,9 @@ private:
     int32_t m_userData = -1;
 };
 
-class ISUPProtocol : public engine::TProtocol {
+// Message names come from the value table of "MType" (1-255), cause names from that of
+// "CV" (1-127).
+class ISUPProtocol : public engine::TProtocol, public engine::TNameTables {
 public:
     ISUPProtocol(const char* name, int32_t protocolId, const char* sourceFile,
                  engine::TDecodeContext* context);
@@ -141,10 +142,6 @@ public:
     int32_t encodeMessage(uint8_t* buffer, int32_t size, int32_t ignored, engine::CTree* tree,
                           int32_t bitPosition) override;
     engine::TComponent* headerComponent(const char* name) override;
-
-    // Names from the value tables of "MType" (1-255) and "CV" (1-127); null when none.
-    const std::string* messageName(int type) const;
-    const std::string* causeName(int value) const;
 
     engine::TComponent* cv() const { return m_cv; }
 
@@ -163,8 +160,6 @@ private:
     engine::TComponent* m_cv = nullptr;     // "CV"
     engine::TComponent* m_cic = nullptr;    // "CIC"
     engine::TComponent* m_sp4 = nullptr;    // "SP4"
-    std::array<std::optional<std::string>, 256> m_messageNames;
-    std::array<std::optional<std::string>, 128> m_causeNames;
 };
 
 } // namespace ss7
