@@ -26,9 +26,7 @@ cvt_report "$cvt_work/ours.json" "$cvt_count" "$tshark_s" <<'PY'
 import sys
 from codec_vs_tshark import Report, line
 report = Report(sys.argv[1], int(sys.argv[2]), float(sys.argv[3]))
-report.speeds("v5codec", 5)
-off = report.run("BM_DecodeFilterOff")["frames_per_second"]
-on = report.run("BM_DecodeFilterOn")["frames_per_second"]
+off, on = report.speeds("v5codec", 5)
 line("ratio (filter on/off)", f"{on / off:12.2f}  (target >= 0.9)")
 for name, label in (("BM_TypicalSignalFilterOff", "SIGNAL, filter off"),
                     ("BM_TypicalSignalFilterOn", "SIGNAL, filter on"),
