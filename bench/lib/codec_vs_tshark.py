@@ -5,7 +5,8 @@
 #   report.run(NAME)                        the results of the benchmark NAME
 #   report.speeds(CODEC, OFF_TARGET, ON_TARGET=None, frames_note="")
 #                                           frames, tshark's rate, the codec's with its filter
-#                                           off and on, and their ratios to tshark's
+#                                           off and on, and their ratios to tshark's;
+#                                           returns the two rates (off, on)
 #   report.resident_set()                   the resident set after 10000 frames and at the end
 #   line(LABEL, TEXT)                       "LABEL:" in the label column, then TEXT
 import json
@@ -41,6 +42,7 @@ class Report:
         line(f"{codec}, filter on", f"{on:12.0f} frames/s")
         line("ratio (filter off/tshark)", f"{off / self.tshark:12.2f}{target(off_target)}")
         line("ratio (filter on/tshark)", f"{on / self.tshark:12.2f}{target(on_target)}")
+        return off, on
 
     def resident_set(self):
         rss = self.run("BM_ResidentSet")

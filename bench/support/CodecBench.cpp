@@ -94,34 +94,38 @@ void decodeCorpus(benchmark::State& state, Codec::Decoder& d)
     state.counters["frames_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
 }
 
-void countAllocations(benchmark::State& state, Codec::Decoder& d, std::span<const uint8_t> frame)
+Allocations measureAllocations(benchmark::State& state, Codec::Decoder& d, std::span<const uint8_t> frame)
 {
     const long fields = codecBench().fields;
-    uint64_t decodeAllocs = 0;
-    uint64_t decodeBytes = 0;
-    uint64_t fieldAllocs = 0;
-    uint64_t fieldBlocks = 0;
+    Allocations a;
     for (auto _ : state) {
         startCounting();
         const bool ok = d.decode(frame.data(), unsigned(frame.size()));
         const AllocCount decoded = stopCounting();
         benchmark::DoNotOptimize(ok);
-        decodeAllocs += decoded.allocations;
-        decodeBytes += decoded.bytes;
+        a.decodeAllocs += decoded.allocations;
+        a.decodeBytes += decoded.bytes;
         for (long key = 0; key < fields; ++key) {
             startCounting();
             QString v = d.getField(key);
             const AllocCount field = stopCounting();
             benchmark::DoNotOptimize(v);
-            fieldAllocs += field.allocations;
-            fieldBlocks += field.heapBlocks;
+            a.fieldAllocs += field.allocations;
+            a.fieldBlocks += field.heapBlocks;
         }
     }
+    return a;
+}
+
+void countAllocations(benchmark::State& state, Codec::Decoder& d, std::span<const uint8_t> frame)
+{
+    const Allocations a = measureAllocations(state, d, frame);
     const double iterations = double(state.iterations());
-    state.counters["allocs_per_decode"] = double(decodeAllocs) / iterations;
-    state.counters["bytes_per_decode"] = double(decodeBytes) / iterations;
-    state.counters["allocs_per_getField"] = double(fieldAllocs) / iterations / double(fields);
-    state.counters["heap_blocks_per_getField"] = double(fieldBlocks) / iterations / double(fields);
+    const double fields = double(codecBench().fields);
+    state.counters["allocs_per_decode"] = double(a.decodeAllocs) / iterations;
+    state.counters["bytes_per_decode"] = double(a.decodeBytes) / iterations;
+    state.counters["allocs_per_getField"] = double(a.fieldAllocs) / iterations / fields;
+    state.counters["heap_blocks_per_getField"] = double(a.fieldBlocks) / iterations / fields;
 }
 
 void residentSet(benchmark::State& state)

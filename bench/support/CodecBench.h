@@ -65,9 +65,18 @@ void decodeWithFields(Codec::Decoder& d, const QByteArray& frame);
 // The whole corpus through d per iteration; counter "frames_per_second".
 void decodeCorpus(benchmark::State& state, Codec::Decoder& d);
 
-// Heap allocations (AllocCounter.h) of the frame's decode and of its getField calls, per
-// iteration: counters "allocs_per_decode", "bytes_per_decode", "allocs_per_getField" and
-// "heap_blocks_per_getField" (at most 1: the returned text's data).
+// Heap allocations (AllocCounter.h) of the frame's decode and of its getField calls,
+// summed over the iterations.
+struct Allocations {
+    uint64_t decodeAllocs = 0;
+    uint64_t decodeBytes = 0;
+    uint64_t fieldAllocs = 0;
+    uint64_t fieldBlocks = 0;
+};
+Allocations measureAllocations(benchmark::State& state, Codec::Decoder& d, std::span<const uint8_t> frame);
+
+// The same per iteration: counters "allocs_per_decode", "bytes_per_decode",
+// "allocs_per_getField" and "heap_blocks_per_getField" (at most 1: the returned text's data).
 void countAllocations(benchmark::State& state, Codec::Decoder& d, std::span<const uint8_t> frame);
 
 // The resident set after the first 10 000 frames through the filtered decoder and after

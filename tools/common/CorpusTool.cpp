@@ -69,7 +69,8 @@ std::optional<CorpusArgs> parseCorpusArgs(const CorpusTool& tool, int argc, char
         } else if (!arg.empty() && arg[0] != '-' && args.output.empty()) {
             args.output = arg;
         } else {
-            std::fprintf(stderr, "%s: unexpected argument \"%s\"\n", program, argv[i]);
+            if (tool.namesUnexpected)
+                std::fprintf(stderr, "%s: unexpected argument \"%s\"\n", program, argv[i]);
             printUsage(tool, stderr);
             return std::nullopt;
         }

@@ -24,6 +24,8 @@ struct CorpusTool {
     std::string defaultMix;
     // Whether it takes "--manifest FILE".
     bool manifest = false;
+    // Whether a bad argument gets a "PROGRAM: unexpected argument" line before the usage.
+    bool namesUnexpected = true;
     // The pcap link type runCorpusTool writes.
     uint32_t linkType = 0;
 };

@@ -4,18 +4,18 @@
 
 #include "v5frames.h"
 
-#include <charconv>
+#include "CorpusTool.h"
+
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <string_view>
 
-namespace {
-
-void printUsage(FILE* out)
+int main(int argc, char** argv)
 {
-    std::fprintf(out,
-                 "Usage: v5corpus [--mix NAME] [--count N] [--seed S] OUT\n"
+    const zrtool::CorpusTool tool{
+        .program = "v5corpus",
+        .usage = "Usage: v5corpus [--mix NAME] [--count N] [--seed S] OUT\n"
                  "Writes OUT.pcap (link type 149), OUT.v5dl.pcap (147), OUT.lapd.pcap (203)\n"
                  "and OUT.tsv, the manifest of every encoded field.\n"
                  "\n"
@@ -24,56 +24,18 @@ void printUsage(FILE* out)
                  "  --seed S     random seed, for mixes that take one (default: 1)\n"
                  "  --help       this text\n"
                  "\n"
-                 "Mixes:\n");
-    for (const v5frames::Mix& m : v5frames::mixes())
-        std::fprintf(out, "  %-12s %s\n", m.name.c_str(), m.description.c_str());
-}
-
-bool parseU32(std::string_view text, uint32_t* value)
-{
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    std::string mixName = "oracle";
-    std::string output;
-    v5frames::MixOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            return 0;
-        }
-        if (arg == "--mix" && hasValue) {
-            mixName = argv[++i];
-        } else if ((arg == "--count" || arg == "--seed") && hasValue) {
-            uint32_t* target = arg == "--count" ? &options.count : &options.seed;
-            if (!parseU32(argv[++i], target)) {
-                std::fprintf(stderr, "v5corpus: invalid %s \"%s\"\n", argv[i - 1] + 2, argv[i]);
-                return 2;
-            }
-        } else if (!arg.empty() && arg[0] != '-' && output.empty()) {
-            output = arg;
-        } else {
-            printUsage(stderr);
-            return 2;
-        }
-    }
-    if (output.empty()) {
-        printUsage(stderr);
-        return 2;
-    }
-    if (!v5frames::findMix(mixName)) {
-        std::fprintf(stderr, "v5corpus: unknown mix \"%s\"\n", mixName.c_str());
-        return 2;
-    }
-    const std::vector<v5frames::V5Frame> frames = v5frames::framesOfMix(mixName, options);
+                 "Mixes:\n",
+        .mixColumn = 12,
+        .mixes = v5frames::mixes(),
+        .defaultMix = "oracle",
+        .namesUnexpected = false,
+    };
+    int status = 0;
+    const std::optional<zrtool::CorpusArgs> args = zrtool::parseCorpusArgs(tool, argc, argv, &status);
+    if (!args)
+        return status;
+    const std::string& output = args->output;
+    const std::vector<v5frames::V5Frame> frames = v5frames::framesOfMix(args->mix->name, args->options);
     std::vector<v5frames::NamedFrame> all, v5dl, lapd;
     all.reserve(frames.size());
     std::ofstream manifest(output + ".tsv", std::ios::binary | std::ios::trunc);
