@@ -4,6 +4,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -331,6 +332,10 @@ void TestTrayE2E::iconMenuAndWindow()
 
 void TestTrayE2E::withoutNotificationArea()
 {
+    // The bus may still name the last test's notification area for a moment after it
+    // ended; the viewer must start without one.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_conn->interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value(), WaitMs);
     std::unique_ptr<Child> zrlog = startViewer();
     QVERIFY(zrlog);
     QVERIFY2(waitForMapState(true), qPrintable(mapState()));
