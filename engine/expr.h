@@ -63,6 +63,8 @@ private:
     std::unique_ptr<TExpression> m_left;
     std::unique_ptr<TExpression> m_right;
     int32_t m_code;
+    // An operator node (kind() Operator), known without a virtual call.
+    bool m_operator;
     std::unique_ptr<TExpression> m_next;
 };
 
