@@ -22,8 +22,12 @@ CTree::CTree(TProtocol* protocol) : m_protocol(protocol) {}
 
 CTree::~CTree()
 {
-    for (int i = 0; i < m_count; ++i)
-        delete m_entries[i].branch;
+    for (int i = 0; m_branches > 0 && i < m_count; ++i) {
+        if (CTree* branch = m_entries[i].branch) {
+            delete branch;
+            --m_branches;
+        }
+    }
     if (m_ids != m_inlineIds) {
         pool::release(m_ids, std::size_t(m_capacity) * sizeof(int));
         pool::release(m_entries, std::size_t(m_capacity) * sizeof(Entry));
@@ -148,7 +152,10 @@ CTree* CTree::newBranch(int index)
     branch->m_parent = this;
     branch->m_indexInParent = index;
     CTree*& slot = m_entries[static_cast<std::size_t>(index)].branch;
-    delete slot;
+    if (slot)
+        delete slot;
+    else
+        ++m_branches;
     slot = branch.release();
     return slot;
 }

@@ -114,6 +114,8 @@ private:
     Entry* m_entries = m_inlineEntries;
     int m_count = 0;
     int m_capacity = kInlineEntries;
+    // Entries that hold a branch, so that a tree without any frees none.
+    int m_branches = 0;
     std::vector<uint8_t> m_raw;
     int m_inlineIds[kInlineEntries];
     Entry m_inlineEntries[kInlineEntries];
