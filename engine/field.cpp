@@ -348,6 +348,8 @@ bool Field::readListed(const uint8_t* data, int32_t length, int32_t position,
 int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
                          LevelMessage* level, CTree* tree, const TExpression* error)
 {
+    if (level->silent())
+        return decodeSilent(data, length, bitPosition, level, tree, error);
     const int32_t position = *bitPosition;
     if (!readListed(data, length, position, level, tree))
         return 0;
@@ -360,28 +362,8 @@ int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPositi
     const char* text = m_format == String ? tableText(value, level, &tableError) : nullptr;
     std::string_view item;
     char digits[16];
-    if (m_column >= 0) {
-        switch (m_format) {
-        case Dec: {
-            const auto r = std::to_chars(digits, digits + sizeof digits, value);
-            item = std::string_view(digits, std::size_t(r.ptr - digits));
-            break;
-        }
-        case Hex: {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            char* out = digits;
-            int shift = 28;
-            while (shift > 4 && ((value >> shift) & 0xF) == 0)
-                shift -= 4;
-            for (; shift >= 0; shift -= 4)
-                *out++ = kDigits[(value >> shift) & 0xF];
-            item = std::string_view(digits, std::size_t(out - digits));
-            break;
-        }
-        case String: item = text; break;
-        default: break;
-        }
-    }
+    if (m_column >= 0)
+        item = m_format == String ? std::string_view(text) : numberItem(value, digits);
     level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position, m_width,
                                   value, m_format, m_tableDisplay, m_lineLabel,
                                   text ? level->keepText(text) : nullptr);
@@ -399,6 +381,59 @@ int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPositi
             row->setFieldError(0);
     }
     return int32_t(m_value);
+}
+
+int32_t Field::decodeSilent(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                            LevelMessage* level, CTree* tree, const TExpression* error)
+{
+    const int32_t position = *bitPosition;
+    if (!readListed(data, length, position, level, tree))
+        return 0;
+    const uint32_t value = m_value;
+    const bool err = error && error->evaluate(tree) != 0;
+    int tableError = 0;
+    const char* text = nullptr;
+    if (m_format == String) {
+        if (!m_table)
+            throw TError(0, "Codec internal error", "StrCond NULL");
+        // The row's error flag ends at 0 either way; only a mark or a column needs the text.
+        if (m_column >= 0 || m_table->anyError())
+            text = tableText(value, level, &tableError);
+    }
+    if (err)
+        level->markLine(LevelMessage::Full);
+    if (m_shortForm)
+        level->addShortForm("", 0);
+    *bitPosition = position + m_width;
+    if (m_column >= 0) {
+        char digits[16];
+        writeColumn(level, m_format == String ? std::string_view(text) : numberItem(value, digits));
+    }
+    if (m_format == String) {
+        if (tableError)
+            level->markLine(LevelMessage::Full);
+        if (TSummaryRow* row = level->row())
+            row->setFieldError(0);
+    }
+    return int32_t(m_value);
+}
+
+std::string_view Field::numberItem(uint32_t value, char (&digits)[16]) const
+{
+    if (m_format == Dec) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        return std::string_view(digits, std::size_t(r.ptr - digits));
+    }
+    if (m_format != Hex)
+        return {};
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char* out = digits;
+    int shift = 28;
+    while (shift > 4 && ((value >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = kDigits[(value >> shift) & 0xF];
+    return std::string_view(digits, std::size_t(out - digits));
 }
 
 // The column text: the column followed by (mode 0) or replaced by (mode 1) the

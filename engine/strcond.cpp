@@ -10,6 +10,7 @@ struct StrCond::Index {
     std::size_t mask = 0;
     const StrCond* rest = nullptr;     // first entry after the run
     const StrCond* tail = nullptr;     // last entry when the index was built
+    bool anyError = false;
 
     static std::size_t hash(uint32_t v) { return (v * 2654435761u) >> 7; }
 
@@ -70,7 +71,7 @@ void StrCond::append(std::unique_ptr<StrCond> entry)
     last->m_next = std::move(entry);
 }
 
-const StrCond* StrCond::lookup(uint32_t value) const
+const StrCond::Index& StrCond::index() const
 {
     // Appends only ever go behind the last entry, so a tail that gained a successor
     // is the one way the index can go stale.
@@ -88,6 +89,8 @@ const StrCond* StrCond::lookup(uint32_t value) const
             tail = e;
         auto index = std::make_unique<Index>();
         index->tail = tail;
+        for (const StrCond* r = this; r && !index->anyError; r = r->m_next.get())
+            index->anyError = r->m_error != 0;
         index->rest = this;
         if (run >= Index::kMinRun) {
             std::size_t size = 16;
@@ -106,6 +109,14 @@ const StrCond* StrCond::lookup(uint32_t value) const
         }
         m_index = std::move(index);
     }
+    return *m_index;
+}
+
+bool StrCond::anyError() const { return index().anyError; }
+
+const StrCond* StrCond::lookup(uint32_t value) const
+{
+    index();
     if (!m_index->slots.empty()) {
         if (const StrCond* hit = m_index->find(value))
             return hit;
