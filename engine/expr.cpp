@@ -76,6 +76,11 @@ int32_t TExpression::evaluate(const CTree* tree) const
         const int32_t c = left->evaluate(tree);
         return apply(c, m_right ? m_right->evaluate(tree) : 0);
     }
+    return evaluateSpine(tree);
+}
+
+[[gnu::noinline]] int32_t TExpression::evaluateSpine(const CTree* tree) const
+{
     // The left spine of operators is walked in a loop, deepest first; right operands
     // recurse, but their nesting is bounded by the parser's stack.
     constexpr std::size_t kInline = 16;
@@ -166,6 +171,9 @@ int occurrenceIndex(const CTree* tree, const TComponentRef* part)
 
 int32_t TComponentRef::evaluate(const CTree* tree) const
 {
+    // A plain name: its first entry in this tree.
+    if (!m_sub && !m_parent && m_occurrence == 0)
+        return tree ? tree->GetValueOfComponentByTreeId(tree->GetTreeIdById(m_componentId)) : -1;
     const CTree* t = tree;
     const TComponentRef* part = this;
     while (true) {

@@ -13,8 +13,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kInternal = "Codec internal error";
-// The id a removed entry carries, so that no scan finds it.
-constexpr int kRemovedId = INT_MIN;
 
 } // namespace
 
@@ -91,8 +89,6 @@ int CTree::addComponentSlow(TComponent* component, uint32_t value)
     return append(component, component->id(), value);
 }
 
-int CTree::GetTreeIdById(int id) const { return GetNextTreeIdById(id, -1); }
-
 int CTree::GetNextTreeIdById(int id, int index) const
 {
     if (id == kRemovedId || index < -1 || index >= count())
@@ -106,13 +102,6 @@ int CTree::GetCountById(int id) const
     if (id == kRemovedId)
         return 0;
     return static_cast<int>(std::count(idsBegin(), idsEnd(), id));
-}
-
-int32_t CTree::GetValueOfComponentByTreeId(int index) const
-{
-    if (!validIndex(index))
-        return -1;
-    return static_cast<int32_t>(m_entries[static_cast<std::size_t>(index)].value);
 }
 
 int32_t CTree::GetValueOfComponentById(int id) const
@@ -140,11 +129,6 @@ TComponent* CTree::GetComponentByTreeId(int index) const
 }
 
 CTree* CTree::GetBranchById(int id) const { return GetBranchByTreeId(GetTreeIdById(id)); }
-
-CTree* CTree::GetBranchByTreeId(int index) const
-{
-    return validIndex(index) ? m_entries[static_cast<std::size_t>(index)].branch : nullptr;
-}
 
 CTree* CTree::newBranch(int index)
 {
