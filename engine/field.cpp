@@ -145,6 +145,8 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
         *bitPosition = position + m_width;
         return int32_t(value);
     }
+    if (!attributes && level->silent())
+        return decodeSilent(data, length, bitPosition, level, tree, nullptr);
     return decodeGeneral(data, length, bitPosition, level, tree, attributes);
 }
 
