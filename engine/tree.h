@@ -19,7 +19,7 @@ class TComponent;
 class TProtocol;
 
 // The decoded values of one protocol layer of one frame.
-class CTree : public TBase {
+class CTree final : public TBase {
 public:
     static constexpr int kMaxEntries = 400;
     static constexpr int kMaxPathParts = 255;
