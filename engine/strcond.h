@@ -38,6 +38,7 @@ public:
 private:
     struct Index;
     const Index& index() const;
+    const Index& buildIndex() const;
     const StrCond* lookup(uint32_t value) const;
 
     int32_t m_kind;
