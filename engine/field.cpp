@@ -98,7 +98,8 @@ Field::Field(TProtocol* protocol, FieldSpec spec)
     : TComponent(protocol, FieldClass, spec.id), m_width(spec.width), m_value(spec.initialValue),
       m_shortForm(spec.shortForm), m_format(spec.format), m_tableDisplay(spec.tableDisplay),
       m_name(std::move(spec.name)), m_column(spec.column), m_columnMode(spec.columnMode),
-      m_columnText(std::move(spec.columnText))
+      m_columnText(std::move(spec.columnText)),
+      m_plain(m_format != String && m_column < 0 && !m_shortForm)
 {
     if (m_width < 1 || m_width > 32 || m_name.empty())
         throw TError(0, "Field constructor",
@@ -124,7 +125,7 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TAttribute* attributes)
 {
     // One value without attributes, with no listing or with a plain value line.
-    if (!attributes && (!level || (m_format != String && m_column < 0 && !m_shortForm))) {
+    if (!attributes && (!level || m_plain)) {
         const int32_t position = *bitPosition;
         if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) [[unlikely]] {
             if (level) {

@@ -102,6 +102,8 @@ private:
     int m_column;
     int m_columnMode;
     std::string m_columnText;
+    // Neither a table, a column nor a short form: a plain value line.
+    bool m_plain;
 };
 
 } // namespace engine
