@@ -26,8 +26,13 @@ inline uint32_t readBits(int bitOrder, const uint8_t* data, int32_t length, int3
     if (bitCount >= 1 && bitCount <= 32 && bitPosition >= 0 && length >= 0 &&
         int64_t(bitPosition) + bitCount <= int64_t(length) * 8) {
         // In bounds: the readers' arithmetic inline, touching only the octets of the bits.
-        if (bitCount == 8 && (bitPosition & 7) == 0)
-            return data[bitPosition >> 3];
+        const int32_t offset = bitPosition & 7;
+        if (offset + bitCount <= 8) {
+            // Within one octet, the common case.
+            const uint32_t octet = data[bitPosition >> 3];
+            const uint32_t low = (uint32_t(1) << bitCount) - 1;
+            return (bitOrder == 1 ? octet >> offset : octet >> (8 - offset - bitCount)) & low;
+        }
         const int32_t first = bitPosition >> 3;
         const int32_t last = (bitPosition + bitCount - 1) >> 3;
         const uint32_t mask = bitCount >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << bitCount) - 1;

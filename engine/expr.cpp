@@ -22,11 +22,11 @@ int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 } // namespace
 
-TExpression::TExpression(int32_t code) : m_code(code) {}
+TExpression::TExpression(int32_t code) : m_code(code), m_operator(false) {}
 
 TExpression::TExpression(int32_t code, std::unique_ptr<TExpression> left,
                          std::unique_ptr<TExpression> right)
-    : m_left(std::move(left)), m_right(std::move(right)), m_code(code)
+    : m_left(std::move(left)), m_right(std::move(right)), m_code(code), m_operator(true)
 {
     if (code >= Add && (!m_left || !m_right))
         throw TError(0, "TExpression constructor",
@@ -70,6 +70,17 @@ void TExpression::append(std::unique_ptr<TExpression> expression)
 
 int32_t TExpression::evaluate(const CTree* tree) const
 {
+    // Most operators have a leaf on the left: no spine to walk.
+    const TExpression* left = m_left.get();
+    if (left && !left->m_operator) {
+        const int32_t c = left->evaluate(tree);
+        return apply(c, m_right ? m_right->evaluate(tree) : 0);
+    }
+    return evaluateSpine(tree);
+}
+
+[[gnu::noinline]] int32_t TExpression::evaluateSpine(const CTree* tree) const
+{
     // The left spine of operators is walked in a loop, deepest first; right operands
     // recurse, but their nesting is bounded by the parser's stack.
     constexpr std::size_t kInline = 16;
@@ -77,7 +88,7 @@ int32_t TExpression::evaluate(const CTree* tree) const
     std::vector<const TExpression*> longSpine;
     std::size_t depth = 0;
     const TExpression* node = this;
-    while (node && node->kind() == ExprKind::Operator) {
+    while (node && node->m_operator) {
         if (depth < kInline) {
             inlineSpine[depth] = node;
         } else {
@@ -160,6 +171,9 @@ int occurrenceIndex(const CTree* tree, const TComponentRef* part)
 
 int32_t TComponentRef::evaluate(const CTree* tree) const
 {
+    // A plain name: its first entry in this tree.
+    if (!m_sub && !m_parent && m_occurrence == 0)
+        return tree ? tree->GetValueOfComponentByTreeId(tree->GetTreeIdById(m_componentId)) : -1;
     const CTree* t = tree;
     const TComponentRef* part = this;
     while (true) {

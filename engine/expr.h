@@ -58,11 +58,15 @@ protected:
 private:
     // Destroys a whole tree without recursion: a left-deep chain is as long as its input.
     static void destroy(std::unique_ptr<TExpression> node) noexcept;
+    // evaluate() for an operator whose left operand is an operator too.
+    int32_t evaluateSpine(const CTree* tree) const;
     int32_t apply(int32_t c, int32_t d) const;
 
     std::unique_ptr<TExpression> m_left;
     std::unique_ptr<TExpression> m_right;
     int32_t m_code;
+    // An operator node (kind() Operator), known without a virtual call.
+    bool m_operator;
     std::unique_ptr<TExpression> m_next;
 };
 

@@ -98,7 +98,8 @@ Field::Field(TProtocol* protocol, FieldSpec spec)
     : TComponent(protocol, FieldClass, spec.id), m_width(spec.width), m_value(spec.initialValue),
       m_shortForm(spec.shortForm), m_format(spec.format), m_tableDisplay(spec.tableDisplay),
       m_name(std::move(spec.name)), m_column(spec.column), m_columnMode(spec.columnMode),
-      m_columnText(std::move(spec.columnText))
+      m_columnText(std::move(spec.columnText)),
+      m_plain(m_format != String && m_column < 0 && !m_shortForm)
 {
     if (m_width < 1 || m_width > 32 || m_name.empty())
         throw TError(0, "Field constructor",
@@ -124,7 +125,7 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TAttribute* attributes)
 {
     // One value without attributes, with no listing or with a plain value line.
-    if (!attributes && (!level || (m_format != String && m_column < 0 && !m_shortForm))) {
+    if (!attributes && (!level || m_plain)) {
         const int32_t position = *bitPosition;
         if (position < 0 || int64_t(position) + m_width > int64_t(length) * 8) [[unlikely]] {
             if (level) {
@@ -145,6 +146,8 @@ int32_t Field::decode(const uint8_t* data, int32_t length, int32_t* bitPosition,
         *bitPosition = position + m_width;
         return int32_t(value);
     }
+    if (!attributes && level->silent())
+        return decodeSilent(data, length, bitPosition, level, tree, nullptr);
     return decodeGeneral(data, length, bitPosition, level, tree, attributes);
 }
 
@@ -348,6 +351,8 @@ bool Field::readListed(const uint8_t* data, int32_t length, int32_t position,
 int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
                          LevelMessage* level, CTree* tree, const TExpression* error)
 {
+    if (level->silent())
+        return decodeSilent(data, length, bitPosition, level, tree, error);
     const int32_t position = *bitPosition;
     if (!readListed(data, length, position, level, tree))
         return 0;
@@ -360,28 +365,8 @@ int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPositi
     const char* text = m_format == String ? tableText(value, level, &tableError) : nullptr;
     std::string_view item;
     char digits[16];
-    if (m_column >= 0) {
-        switch (m_format) {
-        case Dec: {
-            const auto r = std::to_chars(digits, digits + sizeof digits, value);
-            item = std::string_view(digits, std::size_t(r.ptr - digits));
-            break;
-        }
-        case Hex: {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            char* out = digits;
-            int shift = 28;
-            while (shift > 4 && ((value >> shift) & 0xF) == 0)
-                shift -= 4;
-            for (; shift >= 0; shift -= 4)
-                *out++ = kDigits[(value >> shift) & 0xF];
-            item = std::string_view(digits, std::size_t(out - digits));
-            break;
-        }
-        case String: item = text; break;
-        default: break;
-        }
-    }
+    if (m_column >= 0)
+        item = m_format == String ? std::string_view(text) : numberItem(value, digits);
     level->addDeferred<FieldLine>(LevelMessage::Full, proto->bitOrder(), depth, position, m_width,
                                   value, m_format, m_tableDisplay, m_lineLabel,
                                   text ? level->keepText(text) : nullptr);
@@ -399,6 +384,59 @@ int32_t Field::decodeOne(const uint8_t* data, int32_t length, int32_t* bitPositi
             row->setFieldError(0);
     }
     return int32_t(m_value);
+}
+
+int32_t Field::decodeSilent(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                            LevelMessage* level, CTree* tree, const TExpression* error)
+{
+    const int32_t position = *bitPosition;
+    if (!readListed(data, length, position, level, tree))
+        return 0;
+    const uint32_t value = m_value;
+    const bool err = error && error->evaluate(tree) != 0;
+    int tableError = 0;
+    const char* text = nullptr;
+    if (m_format == String) {
+        if (!m_table)
+            throw TError(0, "Codec internal error", "StrCond NULL");
+        // The row's error flag ends at 0 either way; only a mark or a column needs the text.
+        if (m_column >= 0 || m_table->anyError())
+            text = tableText(value, level, &tableError);
+    }
+    if (err)
+        level->markLine(LevelMessage::Full);
+    if (m_shortForm)
+        level->addShortForm("", 0);
+    *bitPosition = position + m_width;
+    if (m_column >= 0) {
+        char digits[16];
+        writeColumn(level, m_format == String ? std::string_view(text) : numberItem(value, digits));
+    }
+    if (m_format == String) {
+        if (tableError)
+            level->markLine(LevelMessage::Full);
+        if (TSummaryRow* row = level->row())
+            row->setFieldError(0);
+    }
+    return int32_t(m_value);
+}
+
+std::string_view Field::numberItem(uint32_t value, char (&digits)[16]) const
+{
+    if (m_format == Dec) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        return std::string_view(digits, std::size_t(r.ptr - digits));
+    }
+    if (m_format != Hex)
+        return {};
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char* out = digits;
+    int shift = 28;
+    while (shift > 4 && ((value >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = kDigits[(value >> shift) & 0xF];
+    return std::string_view(digits, std::size_t(out - digits));
 }
 
 // The column text: the column followed by (mode 0) or replaced by (mode 1) the

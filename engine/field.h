@@ -80,6 +80,12 @@ private:
                     CTree* tree);
     int32_t decodeOne(const uint8_t* data, int32_t length, int32_t* bitPosition,
                       LevelMessage* level, CTree* tree, const TExpression* error);
+    // decodeOne on a silent level: no line, and no table text unless a column or an
+    // error entry needs it.
+    int32_t decodeSilent(const uint8_t* data, int32_t length, int32_t* bitPosition,
+                         LevelMessage* level, CTree* tree, const TExpression* error);
+    // The column item of a Dec or Hex value, written into digits.
+    std::string_view numberItem(uint32_t value, char (&digits)[16]) const;
     void writeColumn(LevelMessage* level, std::string_view item) const;
     void addShortPiece(LevelMessage* level, uint32_t value) const;
     void write(uint8_t* buffer, int32_t size, int32_t* bitPosition, uint32_t value) const;
@@ -96,6 +102,8 @@ private:
     int m_column;
     int m_columnMode;
     std::string m_columnText;
+    // Neither a table, a column nor a short form: a plain value line.
+    bool m_plain;
 };
 
 } // namespace engine

@@ -160,13 +160,6 @@ void TProtocol::AddComponent(std::unique_ptr<TComponent> component)
     slot = std::move(component);
 }
 
-TComponent* TProtocol::getComponent(int id) const
-{
-    if (id < 0 || id >= kComponentSlots)
-        return nullptr;
-    return m_components[static_cast<std::size_t>(id)].get();
-}
-
 void TProtocol::AddMessage(std::unique_ptr<TMessage> message)
 {
     static constexpr const char* kWhere = "Protocol::AddMessage";

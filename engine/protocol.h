@@ -81,7 +81,12 @@ public:
     }
 
     virtual void AddComponent(std::unique_ptr<TComponent> component);
-    TComponent* getComponent(int id) const;
+    TComponent* getComponent(int id) const
+    {
+        if (id < 0 || id >= kComponentSlots)
+            return nullptr;
+        return m_components[static_cast<std::size_t>(id)].get();
+    }
     int getComponentIdOfName(int nameId) const { return nameId; }
 
     // A later message of the same type replaces (and destroys) the earlier one.

@@ -10,6 +10,7 @@ struct StrCond::Index {
     std::size_t mask = 0;
     const StrCond* rest = nullptr;     // first entry after the run
     const StrCond* tail = nullptr;     // last entry when the index was built
+    bool anyError = false;
 
     static std::size_t hash(uint32_t v) { return (v * 2654435761u) >> 7; }
 
@@ -70,42 +71,57 @@ void StrCond::append(std::unique_ptr<StrCond> entry)
     last->m_next = std::move(entry);
 }
 
-const StrCond* StrCond::lookup(uint32_t value) const
+const StrCond::Index& StrCond::index() const
 {
     // Appends only ever go behind the last entry, so a tail that gained a successor
     // is the one way the index can go stale.
-    if (!m_index || m_index->tail->m_next) {
-        m_index.reset();
-        std::size_t run = 0;
-        const StrCond* e = this;
-        const StrCond* tail = this;
-        for (; e && e->m_kind == Equal; e = e->m_next.get()) {
-            ++run;
-            tail = e;
-        }
-        const StrCond* rest = e;
-        for (; e; e = e->m_next.get())
-            tail = e;
-        auto index = std::make_unique<Index>();
-        index->tail = tail;
-        index->rest = this;
-        if (run >= Index::kMinRun) {
-            std::size_t size = 16;
-            while (size < run * 2)
-                size *= 2;
-            index->slots.assign(size, nullptr);
-            index->mask = size - 1;
-            index->rest = rest;
-            for (const StrCond* r = this; r != rest; r = r->m_next.get()) {
-                std::size_t i = Index::hash(r->m_value) & index->mask;
-                while (index->slots[i] && index->slots[i]->m_value != r->m_value)
-                    i = (i + 1) & index->mask;
-                if (!index->slots[i])
-                    index->slots[i] = r;
-            }
-        }
-        m_index = std::move(index);
+    if (m_index && !m_index->tail->m_next) [[likely]]
+        return *m_index;
+    return buildIndex();
+}
+
+[[gnu::noinline]] const StrCond::Index& StrCond::buildIndex() const
+{
+    m_index.reset();
+    std::size_t run = 0;
+    const StrCond* e = this;
+    const StrCond* tail = this;
+    for (; e && e->m_kind == Equal; e = e->m_next.get()) {
+        ++run;
+        tail = e;
     }
+    const StrCond* rest = e;
+    for (; e; e = e->m_next.get())
+        tail = e;
+    auto index = std::make_unique<Index>();
+    index->tail = tail;
+    for (const StrCond* r = this; r && !index->anyError; r = r->m_next.get())
+        index->anyError = r->m_error != 0;
+    index->rest = this;
+    if (run >= Index::kMinRun) {
+        std::size_t size = 16;
+        while (size < run * 2)
+            size *= 2;
+        index->slots.assign(size, nullptr);
+        index->mask = size - 1;
+        index->rest = rest;
+        for (const StrCond* r = this; r != rest; r = r->m_next.get()) {
+            std::size_t i = Index::hash(r->m_value) & index->mask;
+            while (index->slots[i] && index->slots[i]->m_value != r->m_value)
+                i = (i + 1) & index->mask;
+            if (!index->slots[i])
+                index->slots[i] = r;
+        }
+    }
+    m_index = std::move(index);
+    return *m_index;
+}
+
+bool StrCond::anyError() const { return index().anyError; }
+
+const StrCond* StrCond::lookup(uint32_t value) const
+{
+    index();
     if (!m_index->slots.empty()) {
         if (const StrCond* hit = m_index->find(value))
             return hit;

@@ -24,6 +24,8 @@ public:
     // The text of the first entry that holds, or null; *isError tells its error flag.
     const char* find(uint32_t value, int* isError) const;
     bool match(uint32_t value) const;
+    // Some entry of the table carries the error flag.
+    bool anyError() const;
     // Appends after the last entry of the table.
     void append(std::unique_ptr<StrCond> entry);
 
@@ -35,6 +37,8 @@ public:
 
 private:
     struct Index;
+    const Index& index() const;
+    const Index& buildIndex() const;
     const StrCond* lookup(uint32_t value) const;
 
     int32_t m_kind;

@@ -13,8 +13,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kInternal = "Codec internal error";
-// The id a removed entry carries, so that no scan finds it.
-constexpr int kRemovedId = INT_MIN;
 
 } // namespace
 
@@ -22,8 +20,12 @@ CTree::CTree(TProtocol* protocol) : m_protocol(protocol) {}
 
 CTree::~CTree()
 {
-    for (int i = 0; i < m_count; ++i)
-        delete m_entries[i].branch;
+    for (int i = 0; m_branches > 0 && i < m_count; ++i) {
+        if (CTree* branch = m_entries[i].branch) {
+            delete branch;
+            --m_branches;
+        }
+    }
     if (m_ids != m_inlineIds) {
         pool::release(m_ids, std::size_t(m_capacity) * sizeof(int));
         pool::release(m_entries, std::size_t(m_capacity) * sizeof(Entry));
@@ -87,8 +89,6 @@ int CTree::addComponentSlow(TComponent* component, uint32_t value)
     return append(component, component->id(), value);
 }
 
-int CTree::GetTreeIdById(int id) const { return GetNextTreeIdById(id, -1); }
-
 int CTree::GetNextTreeIdById(int id, int index) const
 {
     if (id == kRemovedId || index < -1 || index >= count())
@@ -102,13 +102,6 @@ int CTree::GetCountById(int id) const
     if (id == kRemovedId)
         return 0;
     return static_cast<int>(std::count(idsBegin(), idsEnd(), id));
-}
-
-int32_t CTree::GetValueOfComponentByTreeId(int index) const
-{
-    if (!validIndex(index))
-        return -1;
-    return static_cast<int32_t>(m_entries[static_cast<std::size_t>(index)].value);
 }
 
 int32_t CTree::GetValueOfComponentById(int id) const
@@ -137,18 +130,16 @@ TComponent* CTree::GetComponentByTreeId(int index) const
 
 CTree* CTree::GetBranchById(int id) const { return GetBranchByTreeId(GetTreeIdById(id)); }
 
-CTree* CTree::GetBranchByTreeId(int index) const
-{
-    return validIndex(index) ? m_entries[static_cast<std::size_t>(index)].branch : nullptr;
-}
-
 CTree* CTree::newBranch(int index)
 {
     auto branch = std::make_unique<CTree>(m_protocol);
     branch->m_parent = this;
     branch->m_indexInParent = index;
     CTree*& slot = m_entries[static_cast<std::size_t>(index)].branch;
-    delete slot;
+    if (slot)
+        delete slot;
+    else
+        ++m_branches;
     slot = branch.release();
     return slot;
 }

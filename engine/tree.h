@@ -4,6 +4,7 @@
 #include "component.h"
 #include "pool.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@ class TComponent;
 class TProtocol;
 
 // The decoded values of one protocol layer of one frame.
-class CTree : public TBase {
+class CTree final : public TBase {
 public:
     static constexpr int kMaxEntries = 400;
     static constexpr int kMaxPathParts = 255;
@@ -50,17 +51,32 @@ public:
         return addComponentSlow(component, value);
     }
 
-    int GetTreeIdById(int id) const;
+    int GetTreeIdById(int id) const
+    {
+        if (id == kRemovedId)
+            return -1;
+        for (int i = 0; i < m_count; ++i) {
+            if (m_ids[i] == id)
+                return i;
+        }
+        return -1;
+    }
     int GetNextTreeIdById(int id, int index) const;
     int GetCountById(int id) const;
-    int32_t GetValueOfComponentByTreeId(int index) const;
+    int32_t GetValueOfComponentByTreeId(int index) const
+    {
+        return validIndex(index) ? static_cast<int32_t>(m_entries[index].value) : -1;
+    }
     int32_t GetValueOfComponentById(int id) const;
     int SetValueOfComponentByTreeId(int index, uint32_t value);
     // The component of entry index; null for a removed entry or a bad index.
     TComponent* GetComponentByTreeId(int index) const;
 
     CTree* GetBranchById(int id) const;
-    CTree* GetBranchByTreeId(int index) const;
+    CTree* GetBranchByTreeId(int index) const
+    {
+        return validIndex(index) ? m_entries[index].branch : nullptr;
+    }
     CTree* CreateBranchByTreeId(int index);
     CTree* CreateBranchById(int id);
     void RemoveById(int id);
@@ -94,6 +110,8 @@ private:
     };
     // Entries a tree holds in itself before it takes storage from the pool.
     static constexpr int kInlineEntries = 24;
+    // The id a removed entry carries, so that no scan finds it.
+    static constexpr int kRemovedId = INT_MIN;
 
     int addComponentSlow(TComponent* component, uint32_t value);
     int append(TComponent* component, int id, uint32_t value);
@@ -114,6 +132,8 @@ private:
     Entry* m_entries = m_inlineEntries;
     int m_count = 0;
     int m_capacity = kInlineEntries;
+    // Entries that hold a branch, so that a tree without any frees none.
+    int m_branches = 0;
     std::vector<uint8_t> m_raw;
     int m_inlineIds[kInlineEntries];
     Entry m_inlineEntries[kInlineEntries];
