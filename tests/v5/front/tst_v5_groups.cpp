@@ -3,22 +3,15 @@
 
 #include "v5frontfixture.h"
 
-#include "CodecCollection.h"
 #include "CodecGroup.h"
-#include "Config.h"
+#include "GroupStore.h"
 #include "V5CodecInfo.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-#include <utility>
 
 using namespace v5fronttest;
-
-namespace {
-using Keys = QList<std::pair<QString, QString>>;
-}
 
 class TestV5Groups : public QObject {
     Q_OBJECT
@@ -26,29 +19,26 @@ class TestV5Groups : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+        QVERIFY(m_store.useHome());
         m_subsystems = collection();
         m_info = std::make_unique<Codec::V5CodecInfo>(m_subsystems.get());
         QVERIFY(m_info->isValid());
-        m_codecs = std::make_unique<Codec::CodecCollection>();
-        QVERIFY(m_codecs->add(m_info.get()));
-        Codec::CollectionRegister::collection = m_codecs.get();
+        QVERIFY(m_store.registerCodec(m_info.get()));
     }
     void cleanupTestCase()
     {
         m_group.reset();
-        Codec::CollectionRegister::collection = nullptr;
+        m_store.unregister();
     }
     void init()
     {
         m_group.reset();
-        QFile::remove(m_home.filePath("zr/zr.conf"));
+        m_store.clear();
     }
 
     void noKeysPassEverything()
     {
-        m_group = group({});
+        m_group = m_store.group({});
         QVERIFY(m_group->decoder(0));
         QVERIFY(m_group->decoder(0)->filter()->enabled);
         for (const char* f : {frames::establish, frames::portControl, frames::allocation, frames::rr,
@@ -58,7 +48,7 @@ private Q_SLOTS:
 
     void bccMessages()
     {
-        m_group = group({{"v5bcc_messages", "32"}});
+        m_group = m_store.group({{"v5bcc_messages", "32"}});
         QVERIFY(m_group->decoder(0));
         QCOMPARE(m_group->decoder(0)->filter()->getField("v5bcc_messages"), QStringLiteral("32"));
         QVERIFY(passes(frame(frames::allocation)));
@@ -68,7 +58,7 @@ private Q_SLOTS:
 
     void pstnOnlyWithoutLayer2()
     {
-        m_group = group({{"v5lap_subsystems", "0"}, {"v5_showl2", "0"}});
+        m_group = m_store.group({{"v5lap_subsystems", "0"}, {"v5_showl2", "0"}});
         QVERIFY(m_group->decoder(0));
         QVERIFY(passes(frame(frames::signal)));
         QVERIFY(!passes(frame(frames::portControl)));
@@ -78,7 +68,7 @@ private Q_SLOTS:
 
     void specsNoneKeepsDefaults()
     {
-        m_group = group({}, QStringLiteral("None|None"));
+        m_group = m_store.group({}, QStringLiteral("None|None"));
         Codec::Decoder* d = m_group->decoder(0);
         QVERIFY(d && d->isReady());
         for (const QString& name : m_info->getSubsystems())
@@ -87,31 +77,11 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<CodecGroup> group(const Keys& keys, const QString& specs = QString(""))
-    {
-        Config config(QStringLiteral("zr"), Config::User);
-        config.setGroup(QStringLiteral("group0"));
-        config.writeEntry(QStringLiteral("name"), QStringLiteral("V5 link"));
-        config.writeEntry(QStringLiteral("links"), QStringList{"0"});
-        config.writeEntry(QStringLiteral("codec"), QStringLiteral("V5"));
-        config.writeEntry(QStringLiteral("use_filter"), QStringLiteral("1"));
-        config.writeEntry(QStringLiteral("specs"), specs);
-        for (const auto& [key, value] : keys)
-            config.writeEntry(key, value);
-        config.sync();
-        return std::make_unique<CodecGroup>(config, true);
-    }
-    bool passes(const QByteArray& f)
-    {
-        Codec::Decoder* d = m_group->decoder(0);
-        d->decode(f.constData(), static_cast<unsigned>(f.size()));
-        return d->filterPassed();
-    }
+    bool passes(const QByteArray& f) { return zrtest::filterPasses(m_group->decoder(0), f); }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Codec::SubsystemCollection> m_subsystems;
     std::unique_ptr<Codec::V5CodecInfo> m_info;
-    std::unique_ptr<Codec::CodecCollection> m_codecs;
+    zrtest::GroupStore m_store{0, QStringLiteral("V5 link"), QStringLiteral("V5")};
     std::unique_ptr<CodecGroup> m_group;
 };
 

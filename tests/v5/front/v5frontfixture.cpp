@@ -1,12 +1,12 @@
 #include "v5frontfixture.h"
 
+#include "v5fixture.h"
+
 namespace v5fronttest {
 
 QString dataFile(const QString& name)
 {
-    if (name == "lapv5" || name == "v5")
-        return QStringLiteral(V5_DESCRIPTIONS "/%1.db").arg(name);
-    return QStringLiteral(V5_TEST_DATA "/%1.db").arg(name);
+    return v5test::descriptionPath(name);
 }
 
 std::unique_ptr<Codec::SubsystemCollection> collection(const QString& lapv5, const QString& v5)

@@ -5,6 +5,7 @@
 
 #include "V5CodecInfo.h"
 
+#include "DecoderFuzz.h"
 #include "Decoder.h"
 #include "Subsystem.h"
 #include "Variant.h"
@@ -12,8 +13,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef ZR_V5_DESCRIPTIONS
@@ -48,21 +47,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     addSpec(fuzz.subsystems, "V5", "ETSI EN 300 324-1, EN 300 347-1", "V5 (EN 300 324-1, 347-1)",
             "v5.db");
     fuzz.info = std::make_unique<Codec::V5CodecInfo>(&fuzz.subsystems);
-    fuzz.decoder.reset(fuzz.info->newDecoder());
-    if (!fuzz.decoder || !fuzz.decoder->isReady() || !fuzz.decoder->filter()) {
-        std::fprintf(stderr, "v5_decoder_fuzz: decoder not ready: %s\n",
-                     fuzz.decoder ? qPrintable(fuzz.decoder->errorMessage()) : "no decoder");
-        std::abort();
-    }
-    Codec::Decoder::Filter* filter = fuzz.decoder->filter();
-    filter->enabled = true;
-    const char* const keys[][2] = {
+    fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {
         {"v5lap_subsystems", "0,1,3,4"}, {"v5ptstn_messages", "0,2,3,8"},
         {"v5control_messages", "16,18"}, {"v5protection_messages", "24,29"},
         {"v5bcc_messages", "32,34,42"}, {"v5link_control_messages", "48"}, {"v5_showl2", "0"},
-    };
-    for (const auto& kv : keys)
-        filter->setField(QLatin1String(kv[0]), QLatin1String(kv[1]));
+    }, "v5_decoder_fuzz");
     g_fuzz = &fuzz;
     return 0;
 }
@@ -71,14 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return -1;
-    Codec::Decoder& d = *g_fuzz->decoder;
-    d.decode(data, static_cast<unsigned>(size));
-    for (long key = -1; key <= 3; ++key)
-        (void)d.getField(key).size();
-    (void)d.getAllAsText().size();
-    (void)d.getTextBySubsystem(QStringLiteral("LAPV5")).size();
-    (void)d.getTextBySubsystem(QStringLiteral("V5")).size();
-    (void)d.filterPassed();
-    (void)d.highlight();
+    zrfuzz::hostCalls(*g_fuzz->decoder, data, size, 3, QStringLiteral("Info"), QStringLiteral("LAPV5"));
+    (void)g_fuzz->decoder->getTextBySubsystem(QStringLiteral("V5")).size();
     return 0;
 }

@@ -1,28 +1,10 @@
 // Writes the V5 oracle frames into a folder, one file per frame: the seeds of
 // v5_decoder_fuzz.
 
-#include "v5frames.h"
-
-#include <cstdio>
-#include <fstream>
-#include <string>
+#include "FuzzInputs.h"
+#include "v5fuzzcorpus.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: v5_fuzz_seeds DIR\n");
-        return 2;
-    }
-    const std::vector<v5frames::V5Frame> frames = v5frames::oracleFrames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(frames[i].bytes.data()),
-                  static_cast<std::streamsize>(frames[i].bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "v5_fuzz_seeds: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return zrfuzz::writeSeeds(argc, argv, "v5_fuzz_seeds", v5FuzzCorpus());
 }

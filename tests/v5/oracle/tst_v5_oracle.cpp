@@ -1,12 +1,14 @@
 // The V5 codec against tshark and the corpus manifest: every oracle frame of v5frames
 // through the installed plug-in, the V5 data-link feed (147) and the LAPD feed (203)
-// through tshark. Frames tshark flags as malformed are judged by the manifest alone.
+// through tshark. Frames tshark flags as malformed or with an error are judged by the
+// manifest alone.
 
 #include "v5frames.h"
 
 #include "Decoder.h"
 #include "InstalledDecoder.h"
 #include "ListingText.h"
+#include "OracleMismatch.h"
 #include "TsharkRunner.h"
 
 #include <QProcess>
@@ -177,10 +179,9 @@ private Q_SLOTS:
                 if (theirs != ours)
                     mismatches << QStringLiteral("%1: %2 tshark %3 ours %4").arg(name, what, theirs, ours);
             };
-            const bool malformed = !t[22].isEmpty();
             // The envelope address never reaches tshark: the manifest judges it.
             same("envelope", manifest(f, "ef"), o.ef);
-            if (malformed) {
+            if (!tsharkClean(t[22], t[23])) {
                 ++judgedByManifest;
                 continue;
             }

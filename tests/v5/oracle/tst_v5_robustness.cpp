@@ -5,16 +5,18 @@
 #include "v5fixture.h"
 #include "v5frames.h"
 
+#include "DamagedFrames.h"
 #include "Decoder.h"
 #include "InstalledDecoder.h"
+#include "StackRoot.h"
 
 #include "error.h"
-#include "layer.h"
-#include "listing.h"
 
 #include <QtTest>
 
+#include <memory>
 #include <random>
+#include <vector>
 
 class TestV5Robustness : public QObject {
     Q_OBJECT
@@ -40,39 +42,29 @@ private Q_SLOTS:
     void damagedFrames()
     {
         std::mt19937 random(7);
+        const zrtest::Damage prefixes{true};
+        const zrtest::Damage flips{false, 16, [](int, std::mt19937&) { return 1u; }};
         int frames = 0;
         for (const v5frames::V5Frame& f : v5frames::oracleFrames()) {
-            std::vector<v5frames::Bytes> damaged;
-            for (std::size_t n = 0; n <= f.bytes.size(); ++n)
-                damaged.emplace_back(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(n));
-            for (int k = 0; k < 16 && !f.bytes.empty(); ++k) {
-                v5frames::Bytes b = f.bytes;
-                const std::size_t bit = random() % (b.size() * 8);
-                b[bit / 8] ^= uint8_t(1u << (bit % 8));
+            std::vector<zrtest::Octets> damaged = zrtest::damagedCopies(f.bytes, prefixes, random);
+            for (zrtest::Octets& b : zrtest::damagedCopies(f.bytes, flips, random))
                 damaged.push_back(std::move(b));
-            }
-            for (const v5frames::Bytes& b : damaged) {
+            for (const zrtest::Octets& b : damaged) {
                 ++frames;
-                const bool ok = m_decoder->decode(b.data(), unsigned(b.size()));
-                for (long key = 0; key < 3; ++key)
-                    m_decoder->getField(key);
-                const QString all = m_decoder->getAllAsText();
+                const zrtest::HostView seen = zrtest::hostCalls(*m_decoder, b, 3, QStringLiteral("LAPV5"));
                 const QString text = m_decoder->getTextBySubsystem("LAPV5") + m_decoder->getTextBySubsystem("V5");
-                engine::TSummaryRow row;
-                engine::LevelMessage level(&row);
-                bool threw = false;
+                std::unique_ptr<zrtest::StackDecode> root;
                 try {
-                    m_root->Decode(b.data(), int32_t(b.size()), &level, nullptr, nullptr, nullptr);
+                    root = std::make_unique<zrtest::StackDecode>(*m_root, b);
                 } catch (const engine::TError&) {
-                    threw = true;
                 }
-                if (threw) {
-                    QVERIFY(!ok);
+                if (!root) {
+                    QVERIFY(!seen.decoded);
                     continue;
                 }
-                QCOMPARE(ok, !level.isMarked());
-                QCOMPARE(text, v5test::listing(level));
-                QVERIFY(all.endsWith(QStringLiteral("----------\n")));
+                QCOMPARE(seen.decoded, !root->top.isMarked());
+                QCOMPARE(text, v5test::listing(root->top));
+                QVERIFY(seen.listing.endsWith(QStringLiteral("----------\n")));
             }
         }
         qInfo("%d damaged frames", frames);

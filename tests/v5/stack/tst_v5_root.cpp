@@ -1,5 +1,6 @@
 // The V5 root and its protocol classes over small test descriptions and the real ones.
 
+#include "StackRoot.h"
 #include "v5fixture.h"
 #include "v5protocols.h"
 
@@ -19,27 +20,18 @@ using engine::TLayerNode;
 
 namespace {
 
-struct Decoded {
-    engine::TSummaryRow row;
-    std::unique_ptr<LevelMessage> level = std::make_unique<LevelMessage>(&row);
-    std::unique_ptr<TLayerNode> layers;
-    CTree* tree = nullptr;
-    int32_t result = -1;
+// One decode with its listing, output tree and layer tree.
+struct Decoded : zrtest::StackDecode {
+    using StackDecode::StackDecode;
 
     QString column(int n) const { return QString::fromUtf8(row.getColumn(n)); }
-    QString text() const { return v5test::listing(*level); }
-    int levels() const { return v5test::levelCount(*level); }
+    QString text() const { return v5test::listing(top); }
+    int levels() const { return v5test::levelCount(top); }
 };
 
 std::unique_ptr<Decoded> decode(v5::V5& root, const char* hex)
 {
-    auto d = std::make_unique<Decoded>();
-    const auto bytes = v5test::octets(hex);
-    TLayerNode* layers = nullptr;
-    d->result = root.Decode(bytes.data(), int32_t(bytes.size()), d->level.get(), &d->tree, nullptr,
-                            &layers);
-    d->layers.reset(layers);
-    return d;
+    return std::make_unique<Decoded>(root, v5test::octets(hex));
 }
 
 // The value of the header's "Seen" container: the group code while layer 3 decoded.
@@ -84,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(d->result, 1);
         QCOMPARE(d->levels(), levels);
         QCOMPARE(d->column(2), column2);
-        QVERIFY(!d->level->isMarked());
+        QVERIFY(!d->top.isMarked());
         // Mend: the root node is handed out also when no item names a group.
         QVERIFY(d->layers);
         QCOMPARE(d->layers->key(), 0);
@@ -98,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(l3);
         QCOMPARE(d->tree, l3->getTree());
         QCOMPARE(seenCode(*root, l3->getTree()), code);
-        QCOMPARE(QString::fromUtf8(d->level->next()->list(LevelMessage::Full)->getText()),
+        QCOMPARE(QString::fromUtf8(d->top.next()->list(LevelMessage::Full)->getText()),
                  QStringLiteral("V5"));
     }
 
@@ -164,7 +156,7 @@ private Q_SLOTS:
         auto root = v5test::rootWith({"lap_items", "l3_probe"});
         QVERIFY(root);
         auto d = decode(*root, "0100 48 09 AABB");
-        QVERIFY(d->level->isMarked());
+        QVERIFY(d->top.isMarked());
         const QString text = d->text();
         QVERIFY2(text.contains("V5 : Unknown message type (9 Hex)"), qPrintable(text));
         QVERIFY(text.contains("Remainder:AA BB"));
@@ -187,12 +179,12 @@ private Q_SLOTS:
         auto root = v5test::rootWith({"lapv5", "v5"});
         QVERIFY(root);
         auto d = decode(*root, frame.toLatin1().constData());
-        QVERIFY(d->level->isMarked());
+        QVERIFY(d->top.isMarked());
         QVERIFY(d->text().contains("Error: Message too long"));
         QVERIFY2(d->text().contains(remainder), qPrintable(d->text()));
         // Without the extra octets the frame is clean.
         const QString clean = frame.left(frame.lastIndexOf(' '));
-        QVERIFY(!decode(*root, clean.toLatin1().constData())->level->isMarked());
+        QVERIFY(!decode(*root, clean.toLatin1().constData())->top.isMarked());
     }
 
     void missingComponents_data()
@@ -231,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(root);
         auto d = decode(*root, "0100 48 01");
         QCOMPARE(d->result, 0);
-        QVERIFY(d->level->isMarked());
+        QVERIFY(d->top.isMarked());
         QVERIFY(d->text().contains("LAPV5 Not Supported"));
         QVERIFY(d->layers);
         QVERIFY(!d->layers->getTree());
@@ -243,7 +235,7 @@ private Q_SLOTS:
         auto root = v5test::rootWith({"lap_items"});
         QVERIFY(root);
         auto d = decode(*root, "0100 48 01");
-        QVERIFY(d->level->isMarked());
+        QVERIFY(d->top.isMarked());
         QVERIFY(d->text().contains("V5 Not Supported"));
         QCOMPARE(d->levels(), 1);
         QVERIFY(!d->layers->find(1));

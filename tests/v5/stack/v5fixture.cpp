@@ -1,11 +1,7 @@
 #include "v5fixture.h"
 
-#include "db/loaddb.h"
-#include "error.h"
+#include "StackRoot.h"
 #include "listing.h"
-
-#include <QByteArray>
-#include <QtGlobal>
 
 namespace v5test {
 
@@ -18,22 +14,12 @@ QString descriptionPath(const QString& name)
 
 std::unique_ptr<v5::V5> rootWith(const QStringList& names)
 {
-    auto root = std::make_unique<v5::V5>();
-    for (const QString& n : names) {
-        try {
-            engine::LoadDB(descriptionPath(n).toUtf8().constData(), root.get(), 0, nullptr);
-        } catch (const engine::TError& e) {
-            qWarning("%s: %s / %s", qPrintable(n), e.where(), e.what());
-            return nullptr;
-        }
-    }
-    return root;
+    return zrtest::rootWith<v5::V5>(names, descriptionPath);
 }
 
 std::vector<uint8_t> octets(const char* hex)
 {
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return std::vector<uint8_t>(b.begin(), b.end());
+    return zrtest::hexOctets(hex);
 }
 
 QString listing(const engine::LevelMessage& chain)
