@@ -25,6 +25,7 @@ const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
 const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
 constexpr int WaitMs = 15000;
+constexpr int StartMs = 60000; // a viewer's first window on a loaded machine
 constexpr int QuietMs = 700; // how long a window must stay as it is
 
 struct MenuNode {
@@ -338,7 +339,9 @@ void TestTrayE2E::withoutNotificationArea()
         !m_conn->interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value(), WaitMs);
     std::unique_ptr<Child> zrlog = startViewer();
     QVERIFY(zrlog);
-    QVERIFY2(waitForMapState(true), qPrintable(mapState()));
+    // A loaded machine can take long to start the viewer; only a failure waits the whole time.
+    QVERIFY2(waitForMapState(true, StartMs),
+             qPrintable(mapState() + QStringLiteral("; zrlog said: ") + QString::fromLocal8Bit(zrlog->err)));
     QDeadlineTimer deadline(WaitMs);
     while (!zrlog->err.contains("No notification area: showing the log window") && !deadline.hasExpired()) {
         zrlog->proc.waitForReadyRead(100);
