@@ -13,9 +13,10 @@ class TComponent;
 
 // Fills names[first..] from the value table of a field: the "=" entries that are not
 // error entries, a later entry replacing an earlier one; a range entry names no single
-// value. Every name is reset first; a component that is not a field leaves none.
+// value. Every name is reset first; a component that is not a field leaves none. With
+// maxBytes a name is cut to at most that many bytes on a character boundary.
 void readValueNames(const TComponent* field, std::span<std::optional<std::string>> names,
-                    uint32_t first);
+                    uint32_t first, std::size_t maxBytes = std::string::npos);
 
 // The message names (types 0-255) and cause names (values 0-127) that a family protocol
 // class (ISUP, DSS1, A-bis, ...) reads from its message-type and cause-value fields.
@@ -25,10 +26,11 @@ public:
     const std::string* messageName(int type) const { return find(m_messageNames, type); }
     const std::string* causeName(int value) const { return find(m_causeNames, value); }
 
-    // Types (values) below first stay unnamed.
-    void rebuildMessageNames(const TComponent* mtype, uint32_t first)
+    // Types (values) below first stay unnamed; maxBytes as for readValueNames.
+    void rebuildMessageNames(const TComponent* mtype, uint32_t first,
+                             std::size_t maxBytes = std::string::npos)
     {
-        readValueNames(mtype, m_messageNames, first);
+        readValueNames(mtype, m_messageNames, first, maxBytes);
     }
     void rebuildCauseNames(const TComponent* cv, uint32_t first)
     {

@@ -1,11 +1,8 @@
 #include "v5protocols.h"
 
 #include "error.h"
-#include "field.h"
-#include "format.h"
 #include "listing.h"
 #include "message.h"
-#include "strcond.h"
 #include "tree.h"
 
 #include <array>
@@ -24,25 +21,11 @@ namespace {
 
 constexpr const char* kRequired = "Required component not present";
 
-const char* nameOf(const engine::TProtocol& p, const TComponent* c)
-{
-    const std::string* name = c ? p.nameOfId(c->id()) : nullptr;
-    return name ? name->c_str() : "";
-}
-
 void setContext(engine::TProtocol& p, int32_t start, int32_t length)
 {
     engine::TDecodeContext* ctx = p.context();
     ctx->startBit = start;
     ctx->remaining = length - start / 8;
-}
-
-void markedLine(LevelMessage* level, const std::string& text)
-{
-    if (!level)
-        return;
-    level->addLine(LevelMessage::FullAndShort, text);
-    level->markLine(LevelMessage::FullAndShort);
 }
 
 } // namespace
@@ -64,7 +47,7 @@ void LAPV5Protocol::AddComponent(std::unique_ptr<TComponent> component)
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
     if (c->componentClass() == TComponent::ContainerClass &&
-        std::strcmp(nameOf(*this, c), "DL_Layer") == 0)
+        std::strcmp(nameOfComponent(c), "DL_Layer") == 0)
         m_dlLayer = c;
 }
 
@@ -95,8 +78,7 @@ int32_t LAPV5Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelM
         }
     }
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     if (level) {
         int32_t hex = 0;
         addAsHex(data, length, &hex, (position + 7) / 8, level, LevelMessage::Hex, " ", 0);
@@ -122,7 +104,7 @@ void V5L3Protocol::AddComponent(std::unique_ptr<TComponent> component)
 {
     TComponent* c = component.get();
     TProtocol::AddComponent(std::move(component));
-    const char* n = nameOf(*this, c);
+    const char* n = nameOfComponent(c);
     if (c->componentClass() == TComponent::ContainerClass) {
         if (!std::strcmp(n, "HEADER"))
             m_header = c;
@@ -136,20 +118,7 @@ void V5L3Protocol::AddComponent(std::unique_ptr<TComponent> component)
         m_lengthOfContext = c;
     } else if (!std::strcmp(n, "MType")) {
         m_mtype = c;
-        for (auto& name : m_messageNames)
-            name.reset();
-        const auto* f = dynamic_cast<const engine::Field*>(c);
-        for (const engine::StrCond* e = f ? f->valueTable() : nullptr; e; e = e->next()) {
-            // Range entries name no single type.
-            if (e->errorFlag() || e->condKind() != engine::StrCond::Equal)
-                continue;
-            const uint32_t v = e->value();
-            if (v >= m_messageNames.size())
-                continue;
-            std::string text = e->text();
-            engine::cutText(text, kNameLimit);
-            m_messageNames[v] = std::move(text);
-        }
+        rebuildMessageNames(c, 0, kNameLimit);
     }
 }
 
@@ -166,14 +135,6 @@ TComponent* V5L3Protocol::headerComponent(const char* name)
             return m_lengthOfContext;
     }
     return TProtocol::headerComponent(name);
-}
-
-const std::string* V5L3Protocol::messageName(int type) const
-{
-    if (type < 0 || type >= int(m_messageNames.size()))
-        return nullptr;
-    const auto& n = m_messageNames[std::size_t(type)];
-    return n ? &*n : nullptr;
 }
 
 uint32_t V5L3Protocol::groupCodeOfType(int32_t type)
@@ -243,42 +204,29 @@ int32_t V5L3Protocol::decodeMessage(const uint8_t* data, int32_t length, LevelMe
         if (level) {
             char text[64];
             std::snprintf(text, sizeof text, "V5 : Unknown message type (%X Hex)", unsigned(type));
-            markedLine(level, text);
+            engine::addMarkedLine(level, text);
             int32_t from = position;
             addAsHex(data, length, &from, -1, level, LevelMessage::FullAndShort, "Remainder:", 0);
         }
     }
     emitOutputItems(tree);
-    if (remark && !this->remark().empty())
-        *remark += this->remark();
+    appendRemarkTo(remark);
     return type;
 }
 
 int32_t V5L3Protocol::encodeMessage(uint8_t* buffer, int32_t size, int32_t, CTree* tree, int32_t)
 {
-    if (tree && !tree->rawOctets().empty()) {
-        int32_t position = 32;
-        for (const uint8_t octet : tree->rawOctets()) {
-            writeBits(buffer, size, position, 8, octet);
-            position += 8;
-        }
-        return position / 8;
-    }
-    if (!m_mtype)
-        throw TError(0, "DSS Encode", kRequired);
-    const int32_t type = tree ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
-    engine::TMessage* m = getMessage(type);
-    if (!m)
-        throw TError(0, "DSS Encode",
-                     engine::format("V5 encode: Unknown message type (%X Hex)", unsigned(type)));
-    const uint32_t code = groupCodeOfType(type);
-    if (size >= 4) {
+    if (const auto raw = encodeRawOctets(buffer, size, tree))
+        return *raw;
+    const int32_t type = tree && m_mtype ? tree->GetValueOfComponentById(m_mtype->id()) : -1;
+    if (m_mtype && getMessage(type) && size >= 4) {
+        const uint32_t code = groupCodeOfType(type);
         buffer[0] = uint8_t(code);
         buffer[1] = uint8_t(code >> 8);
         buffer[2] = uint8_t(code >> 16);
         buffer[3] = uint8_t(code >> 24);
     }
-    return m->encode(buffer, size, tree);
+    return encodeByType(buffer, size, tree, m_mtype, "DSS Encode", "V5");
 }
 
 } // namespace v5

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "protocol.h"
+#include "valuenames.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace v5 {
@@ -36,7 +35,8 @@ private:
 };
 
 // V5 layer 3: "HEADER", then the message type "MType", then the message of that type.
-class V5L3Protocol : public engine::TProtocol {
+// messageName gives the names from the "=" entries of "MType" (0-255), cut at kNameLimit.
+class V5L3Protocol : public engine::TProtocol, public engine::TNameTables {
 public:
     static constexpr std::size_t kNameLimit = 49;
 
@@ -59,9 +59,6 @@ public:
     // The group code that encode writes for a message type.
     static uint32_t groupCodeOfType(int32_t type);
 
-    // Names from the "=" entries of "MType" (0-255); null when none.
-    const std::string* messageName(int type) const;
-
     engine::TComponent* header() const { return m_header; }
     engine::TComponent* mtype() const { return m_mtype; }
     // True when the last decode met a type without a message description.
@@ -75,7 +72,6 @@ private:
     engine::TComponent* m_mtype = nullptr;
     engine::TComponent* m_infoElement = nullptr;
     engine::TComponent* m_lengthOfContext = nullptr;
-    std::array<std::optional<std::string>, 256> m_messageNames;
     bool m_unknown = false;
 };
 
