@@ -1,10 +1,9 @@
 #pragma once
 
-#include "stack.h"
+#include "familystack.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,7 +19,7 @@ struct V5FilterData;
 
 // Root of the V5 family: LAPV5 (protocol id 0) and V5 layer 3 (id 1). Decode runs LAPV5
 // and then, when LAPV5's first output item names a V5 protocol group, layer 3.
-class V5 : public engine::TProtocolStack {
+class V5 : public engine::TFamilyStack {
 public:
     enum ProtocolId { LAPV5 = 0, L3 = 1 };
     static constexpr int kSlots = 2;
@@ -55,18 +54,12 @@ public:
     int32_t Decode(const uint8_t* data, int32_t length, engine::LevelMessage* level,
                    engine::CTree** tree, std::string* remark,
                    engine::TLayerNode** layers) override;
-    void KillProtocol(int id) override;
     engine::TProtocol* CreateProtocol(int id, const char* name, int32_t protocolId,
                                       const char* sourceFile) override;
-    void AddComponent(int id, std::unique_ptr<engine::TComponent> component) override;
-    void AddMessage(int id, std::unique_ptr<engine::TMessage> message) override;
     void DuplicateComponent(int id, int sourceComponentId, int newComponentId,
                             const engine::TBerItem* tag) override;
-    bool IsProtocolLoaded(const char* fileName) const override;
     engine::TProtocol* protocolForKind(int kindId) override;
 
-    // Null outside 0-1 or for an empty slot.
-    engine::TProtocol* protocol(int id) const;
     LAPV5Protocol* lapv5() const;
     V5L3Protocol* layer3() const;
 
@@ -79,7 +72,6 @@ public:
                           engine::TLayerNode* layers);
 
 private:
-    std::array<std::unique_ptr<engine::TProtocol>, kSlots> m_protocols;
     std::string m_lapRemark;
 };
 
