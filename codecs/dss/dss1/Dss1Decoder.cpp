@@ -139,9 +139,10 @@ bool BaseDss1Decoder::decode(const void* data, unsigned length)
 }
 
 // The stages in order, each only while the verdict holds. The call-tracking decision runs
-// before the cause-value list, so that its call table sees every frame the spec-none
-// stage lets through: a SETUP, which has no cause, still opens its call. The cause value
-// is read only while a cause-value list is active. A failure inside fails the frame.
+// before the cause-value list, so that its call table sees every frame that the variant
+// stage (getSpecNone) lets through: a SETUP, which has no cause, still opens its call.
+// The cause value is read only while a cause-value list is active. A failure inside
+// fails the frame.
 bool BaseDss1Decoder::runStages(const void* data, unsigned length, const QString& deepest)
 {
     if (!m_dssFilter->enabled)

@@ -93,7 +93,7 @@ void TestSccpFront::setSpecAndSpecNone()
     QVERIFY(info.setSpec("TCAP", *(*(*c)["TCAP"])["TCAP-b"]));
     QVERIFY(info.setSpec("MAP", *(*(*c)["MAP"])["MAP-b"]));
     QVERIFY(!info.setSpec("ISUP", *(*(*c)["ISUP"])["ISUP"]));
-    // setSpec leaves the spec-none flag as it was.
+    // setSpec leaves the getSpecNone flag as it was.
     QVERIFY(!info.getSpecNone("TCAP"));
     QVERIFY(info.getSpecNone("MAP"));
 }
@@ -287,7 +287,7 @@ void TestSccpFront::deepestLayer_data()
     QTest::newRow("MAP Begin") << mapBegin() << "MAP";
 }
 
-// The spec-none stage asks for the deepest layer's subsystem, and only for it.
+// The getSpecNone stage asks for the deepest layer's subsystem, and only for it.
 void TestSccpFront::deepestLayer()
 {
     QFETCH(QByteArray, frame);
