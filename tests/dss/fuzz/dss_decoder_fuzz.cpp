@@ -32,24 +32,17 @@ struct FuzzDecoders {
 
 FuzzDecoders* g_fuzz = nullptr;
 
-void addSpec(Codec::SubsystemCollection& c, const char* subsystem, const char* title, const char* file)
-{
-    const QString path = QStringLiteral(ZR_DSS_DESCRIPTIONS) + QLatin1String(file);
-    c.add(QLatin1String(subsystem), std::make_unique<Codec::Spec>(QLatin1String(title), QLatin1String(title),
-                                                                  QLatin1String(title), path));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static FuzzDecoders fuzz;
-    addSpec(fuzz.dss1, "DSS1_L2", "LAPD", "lapd.db");
-    addSpec(fuzz.dss1, "DSS1_L3/PRI", "DSS1", "dss1.db");
-    addSpec(fuzz.edss1, "EDSS1_L2", "LAPD", "lapd.db");
-    addSpec(fuzz.edss1, "EDSS1_L3/PRI", "EDSS1", "edss1.db");
-    addSpec(fuzz.abis, "DSS1_L2", "LAPD", "lapd.db");
-    addSpec(fuzz.abis, "DSS1_L3/PRI", "GSM A-bis", "abis.db");
+    zrfuzz::addVariant(fuzz.dss1, ZR_DSS_DESCRIPTIONS, "DSS1_L2", "LAPD", "lapd.db");
+    zrfuzz::addVariant(fuzz.dss1, ZR_DSS_DESCRIPTIONS, "DSS1_L3/PRI", "DSS1", "dss1.db");
+    zrfuzz::addVariant(fuzz.edss1, ZR_DSS_DESCRIPTIONS, "EDSS1_L2", "LAPD", "lapd.db");
+    zrfuzz::addVariant(fuzz.edss1, ZR_DSS_DESCRIPTIONS, "EDSS1_L3/PRI", "EDSS1", "edss1.db");
+    zrfuzz::addVariant(fuzz.abis, ZR_DSS_DESCRIPTIONS, "DSS1_L2", "LAPD", "lapd.db");
+    zrfuzz::addVariant(fuzz.abis, ZR_DSS_DESCRIPTIONS, "DSS1_L3/PRI", "GSM A-bis", "abis.db");
     fuzz.infos[0] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.dss1);
     fuzz.infos[1] = std::make_unique<Codec::Edss1CodecInfo>(&fuzz.edss1);
     fuzz.infos[2] = std::make_unique<Codec::Dss1CodecInfo>(&fuzz.abis);

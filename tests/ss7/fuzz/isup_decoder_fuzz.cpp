@@ -29,23 +29,17 @@ struct FuzzDecoder {
 
 FuzzDecoder* g_fuzz = nullptr;
 
-void addSpec(Codec::SubsystemCollection& c, const char* name, const char* text,
-             const char* display, const char* file)
-{
-    const QString path = QStringLiteral(ZR_SS7_DESCRIPTIONS) + QLatin1String(file);
-    c.add(QLatin1String(name),
-          std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
-                                        QLatin1String(display), path));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static FuzzDecoder fuzz;
-    addSpec(fuzz.subsystems, "MTP2", "ITU-T Q.703", "MTP2 (ITU-T Q.703)", "mtp2.db");
-    addSpec(fuzz.subsystems, "MTP3", "ITU-T Q.704, Q.707", "MTP3 (ITU-T Q.704)", "mtp3.db");
-    addSpec(fuzz.subsystems, "ISUP", "ITU-T Q.763", "ISUP (ITU-T Q.763)", "isup.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "MTP2", "MTP2", "mtp2.db",
+                       "ITU-T Q.703", "MTP2 (ITU-T Q.703)");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "MTP3", "MTP3", "mtp3.db",
+                       "ITU-T Q.704, Q.707", "MTP3 (ITU-T Q.704)");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "ISUP", "ISUP", "isup.db",
+                       "ITU-T Q.763", "ISUP (ITU-T Q.763)");
     fuzz.info = std::make_unique<Codec::IsupCodecInfo>(&fuzz.subsystems);
     // Keys that make every filter stage run; the patterns match part of the corpus.
     fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {

@@ -29,23 +29,16 @@ struct FuzzDecoder {
 
 FuzzDecoder* g_fuzz = nullptr;
 
-void addSpec(Codec::SubsystemCollection& c, const char* name, const char* file)
-{
-    const QString path = QStringLiteral(ZR_SS7_DESCRIPTIONS) + QLatin1String(file);
-    c.add(QLatin1String(name), std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(name),
-                                                             QLatin1String(name), path));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static FuzzDecoder fuzz;
-    addSpec(fuzz.subsystems, "MTP2", "mtp2.db");
-    addSpec(fuzz.subsystems, "MTP3", "mtp3.db");
-    addSpec(fuzz.subsystems, "SCCP", "sccp.db");
-    addSpec(fuzz.subsystems, "TCAP", "tcap.db");
-    addSpec(fuzz.subsystems, "MAP", "map.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "MTP2", "MTP2", "mtp2.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "MTP3", "MTP3", "mtp3.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "SCCP", "SCCP", "sccp.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "TCAP", "TCAP", "tcap.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_SS7_DESCRIPTIONS, "MAP", "MAP", "map.db");
     fuzz.info = std::make_unique<Codec::SccpCodecInfo>(&fuzz.subsystems);
     fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {
         {"ni", "2,3"}, {"opc", "1*,200"}, {"dpc", "*"}, {"swap_pc", "1"},

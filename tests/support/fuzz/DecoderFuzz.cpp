@@ -1,6 +1,8 @@
 #include "DecoderFuzz.h"
 
 #include "CodecInfo.h"
+#include "Subsystem.h"
+#include "Variant.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,16 @@ void hostCalls(Codec::Decoder& d, const uint8_t* data, size_t size, long lastFie
     (void)d.getTextBySubsystem(subsystem).size();
     (void)d.filterPassed();
     (void)d.highlight();
+}
+
+void addVariant(Codec::SubsystemCollection& c, const char* dir, const char* subsystem, const char* title,
+                const char* file, const char* text, const char* display)
+{
+    const QString name = QLatin1String(title);
+    c.add(QLatin1String(subsystem),
+          std::make_unique<Codec::Spec>(name, text ? QLatin1String(text) : name,
+                                        display ? QLatin1String(display) : name,
+                                        QLatin1String(dir) + QLatin1String(file)));
 }
 
 } // namespace zrfuzz

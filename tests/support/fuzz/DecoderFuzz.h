@@ -15,11 +15,17 @@
 
 namespace Codec {
 class CodecInfo;
+class SubsystemCollection;
 }
 
 namespace zrfuzz {
 
 using Keys = std::vector<std::pair<const char*, const char*>>;
+
+// Adds a variant of subsystem to c: the description file in the folder dir (ending in
+// "/"), under title, with text and display (the title when null).
+void addVariant(Codec::SubsystemCollection& c, const char* dir, const char* subsystem, const char* title,
+                const char* file, const char* text = nullptr, const char* display = nullptr);
 
 // A new decoder of info with its filter on and keys set; aborts, naming program, when
 // no ready decoder with a filter can be had.

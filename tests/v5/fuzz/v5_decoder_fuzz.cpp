@@ -29,23 +29,15 @@ struct FuzzDecoder {
 
 FuzzDecoder* g_fuzz = nullptr;
 
-void addSpec(Codec::SubsystemCollection& c, const char* name, const char* text,
-             const char* display, const char* file)
-{
-    const QString path = QStringLiteral(ZR_V5_DESCRIPTIONS) + QLatin1String(file);
-    c.add(QLatin1String(name),
-          std::make_unique<Codec::Spec>(QLatin1String(name), QLatin1String(text),
-                                        QLatin1String(display), path));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static FuzzDecoder fuzz;
-    addSpec(fuzz.subsystems, "LAPV5", "ETSI EN 300 324-1", "LAPV5 (EN 300 324-1)", "lapv5.db");
-    addSpec(fuzz.subsystems, "V5", "ETSI EN 300 324-1, EN 300 347-1", "V5 (EN 300 324-1, 347-1)",
-            "v5.db");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_V5_DESCRIPTIONS, "LAPV5", "LAPV5", "lapv5.db",
+                       "ETSI EN 300 324-1", "LAPV5 (EN 300 324-1)");
+    zrfuzz::addVariant(fuzz.subsystems, ZR_V5_DESCRIPTIONS, "V5", "V5", "v5.db",
+                       "ETSI EN 300 324-1, EN 300 347-1", "V5 (EN 300 324-1, 347-1)");
     fuzz.info = std::make_unique<Codec::V5CodecInfo>(&fuzz.subsystems);
     fuzz.decoder = zrfuzz::filteredDecoder(*fuzz.info, {
         {"v5lap_subsystems", "0,1,3,4"}, {"v5ptstn_messages", "0,2,3,8"},
