@@ -207,6 +207,20 @@ bool refuseEarly(QString* error)
     return false;
 }
 
+// No request runs or has failed in this batch, and the device address (with the login,
+// for a signed request) reads.
+bool readyForRequest(bool signing, DeviceAddress* dev, QString* error)
+{
+    return !refuseEarly(error) && readDeviceAddress(dev, signing, error);
+}
+
+QString pathQuery(const QString& path)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("path"), path);
+    return q.toString(QUrl::FullyEncoded);
+}
+
 QUrl withQuery(const QString& base, const QString& query)
 {
     return QUrl(base + QLatin1Char('?') + query, QUrl::StrictMode);
@@ -327,15 +341,11 @@ bool readDeviceFile(const QString& path, QByteArray* bytes, QString* error)
         *error = QStringLiteral("not a device file: %1").arg(path);
         return false;
     }
-    if (refuseEarly(error))
-        return false;
     DeviceAddress dev;
-    if (!readDeviceAddress(&dev, false, error))
+    if (!readyForRequest(false, &dev, error))
         return false;
     Call call;
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("path"), path);
-    Outcome out = exchange(withQuery(dev.hostname, q.toString(QUrl::FullyEncoded)), "GET", {}, {});
+    Outcome out = exchange(withQuery(dev.hostname, pathQuery(path)), "GET", {}, {});
     if (out.failure == Failure::None && out.status != 200) {
         out.failure = Failure::Device;
         out.error = QStringLiteral("device answered %1: %2").arg(out.status).arg(firstLine(out.body));
@@ -352,16 +362,12 @@ bool writeDeviceTable(const QString& path, const QByteArray& body, QString* erro
         *error = QStringLiteral("not a device file: %1").arg(path);
         return false;
     }
-    if (refuseEarly(error))
-        return false;
     DeviceAddress dev;
-    if (!readDeviceAddress(&dev, true, error))
+    if (!readyForRequest(true, &dev, error))
         return false;
     Call call;
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("path"), path);
     int status = 0;
-    if (!signedRequest(dev.hostname, q.toString(QUrl::FullyEncoded), "POST", "WRITE " + path.toLatin1(), body,
+    if (!signedRequest(dev.hostname, pathQuery(path), "POST", "WRITE " + path.toLatin1(), body,
                        dev, &status, error))
         return false;
     if (status != 200) {
@@ -377,10 +383,8 @@ bool switchFpgaMode(const QString& key, QString* error)
         *error = QStringLiteral("not an FPGA mode: %1").arg(key);
         return false;
     }
-    if (refuseEarly(error))
-        return false;
     DeviceAddress dev;
-    if (!readDeviceAddress(&dev, true, error))
+    if (!readyForRequest(true, &dev, error))
         return false;
     Call call;
     int status = 0;
